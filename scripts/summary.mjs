@@ -1,0 +1,45 @@
+// Adds up the results of every suite into one closing line "N passed, N failed, N skipped".
+// A suite that ran but left no readable report counts as one failure, so a crash is never silent.
+import { readFileSync, existsSync } from 'node:fs';
+import { join } from 'node:path';
+
+const dir = process.argv[2];
+let passed = 0, failed = 0, skipped = 0;
+
+function ctest(file) {
+  const xml = readFileSync(file, 'utf8');
+  for (const m of xml.matchAll(/<testcase\b[^>]*\bstatus="(\w+)"/g)) {
+    if (m[1] === 'run') passed++;
+    else if (m[1] === 'notrun' || m[1] === 'disabled') skipped++;
+    else failed++;
+  }
+}
+
+function vitest(file) {
+  const r = JSON.parse(readFileSync(file, 'utf8'));
+  passed += r.numPassedTests ?? 0;
+  failed += (r.numFailedTests ?? 0) + (r.numRuntimeErrorTestSuites ?? 0);
+  skipped += (r.numPendingTests ?? 0) + (r.numTodoTests ?? 0);
+  if (r.success === false && !r.numFailedTests && !r.numRuntimeErrorTestSuites) failed++;
+}
+
+function playwright(file) {
+  const r = JSON.parse(readFileSync(file, 'utf8'));
+  const s = r.stats ?? {};
+  passed += (s.expected ?? 0) + (s.flaky ?? 0);
+  failed += s.unexpected ?? 0;
+  skipped += s.skipped ?? 0;
+  failed += (r.errors ?? []).length;
+}
+
+const suites = [['ctest.xml', ctest], ['vitest.json', vitest], ['browser.json', playwright], ['e2e.json', playwright]];
+for (const [name, read] of suites) {
+  const file = join(dir, name);
+  if (!existsSync(file)) {
+    if (name === 'ctest.xml' || name === 'vitest.json') { console.log(`no report from ${name}`); failed++; }
+    continue;
+  }
+  try { read(file); } catch (e) { console.log(`unreadable report ${name}: ${e.message}`); failed++; }
+}
+console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
+process.exit(failed > 0 || passed === 0 ? 1 : 0);
