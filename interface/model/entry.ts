@@ -1,0 +1,212 @@
+// Entries in memory and their file format. An entry is one journal file: a flat map of text
+// fields plus the in-memory fields `$kind`, `$path`, `$body` and `$hash`, which are never written.
+// Fields the program does not know are read, held and written back unchanged.
+
+import { randomBytes } from './random';
+
+export type Kind = 'task' | 'day' | 'project' | 'note' | 'week' | 'season' | 'year' | 'goal';
+
+export interface Entry {
+  $kind: Kind;
+  // Relative path inside the journal, "/"-separated; the identity of an entry in the entry list.
+  $path: string;
+  // Everything after the header, line ends normalised.
+  $body: string;
+  // The content hash the host reported when the file was last read or written; absent for a new entry.
+  $hash?: string;
+  [field: string]: string | undefined;
+}
+
+// How entry files travel between the halves. `hash` is null in a write of a new file.
+export interface FileRecord {
+  path: string;
+  text: string;
+  hash: string | null;
+}
+
+export const KINDS: readonly Kind[] = ['task', 'day', 'project', 'note', 'week', 'season', 'year', 'goal'];
+
+export const KIND_FOLDERS: Readonly<Record<Kind, string>> = {
+  task: 'Дела',
+  day: 'Дни',
+  project: 'Проекты',
+  note: 'Заметки',
+  week: 'Недели',
+  season: 'Сезоны',
+  year: 'Годы',
+  goal: 'Цели',
+};
+
+export const FOLDER_KINDS: ReadonlyMap<string, Kind> = new Map(KINDS.map((kind) => [KIND_FOLDERS[kind], kind]));
+
+// Singular names, Russian and English; pass them through the text function to show them.
+export const KIND_NAMES: Readonly<Record<Kind, readonly [ru: string, en: string]>> = {
+  task: ['Дело', 'Task'],
+  day: ['День', 'Day'],
+  project: ['Проект', 'Project'],
+  note: ['Заметка', 'Note'],
+  week: ['Неделя', 'Week'],
+  season: ['Сезон', 'Season'],
+  year: ['Год', 'Year'],
+  goal: ['Цель', 'Goal'],
+};
+
+// The season anchor: its `date` starts the 49-day season cycle.
+export const SEASON_ANCHOR_NAME = 'Начало';
+export const SEASON_ANCHOR_PATH = 'Сезоны/Начало.md';
+
+export const UID_PATTERN = /^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$/;
+
+const HEADER_START = '---\nnolvara: 1\n';
+const HEADER_END = '\n---\n';
+const VERSION_FIELD = 'nolvara';
+
+export function kindOfPath(path: string): Kind | undefined {
+  const slash = path.indexOf('/');
+  return FOLDER_KINDS.get(slash < 0 ? path : path.slice(0, slash));
+}
+
+export function pathOf(kind: Kind, name: string): string {
+  return `${KIND_FOLDERS[kind]}/${name}.md`;
+}
+
+// The file name without its final ".md"; for day and period entries this is the key.
+export function stem(entry: Pick<Entry, '$path'>): string {
+  const name = entry.$path.slice(entry.$path.lastIndexOf('/') + 1);
+  return name.endsWith('.md') ? name.slice(0, -3) : name;
+}
+
+// Reads a file record into an entry, or gives null when the file is unreadable. Unreadable means
+// the whole file: no partial entry is ever made.
+export function readRecord(record: FileRecord): Entry | null {
+  const kind = kindOfPath(record.path);
+  if (!kind || typeof record.text !== 'string') return null;
+  const text = record.text.includes('\r\n') ? record.text.replace(/\r\n/g, '\n') : record.text;
+  if (!text.startsWith(HEADER_START)) return null;
+  const close = text.indexOf(HEADER_END, HEADER_START.length - 1);
+  if (close < 0) return null;
+
+  const fields: Record<string, string> = {};
+  const seen = new Set<string>();
+  for (const line of text.slice(4, close).split('\n')) {
+    const colon = line.indexOf(':');
+    if (colon < 1) return null;
+    const name = line.slice(0, colon);
+    if (name.startsWith('$') || name === '__proto__' || seen.has(name)) return null;
+    seen.add(name);
+    let value = line.slice(colon + 1).trim();
+    if (value.startsWith('"')) {
+      try {
+        const decoded: unknown = JSON.parse(value);
+        if (typeof decoded !== 'string') return null;
+        value = decoded;
+      } catch {
+        return null;
+      }
+    }
+    fields[name] = value;
+  }
+  const uid = fields.uid;
+  if (uid === undefined || !UID_PATTERN.test(uid)) return null;
+
+  const entry: Entry = { ...fields, $kind: kind, $path: record.path, $body: text.slice(close + HEADER_END.length) };
+  if (typeof record.hash === 'string') entry.$hash = record.hash;
+  return entry;
+}
+
+function byCodePoint(a: string, b: string): number {
+  const ca = Array.from(a, (c) => c.codePointAt(0) as number);
+  const cb = Array.from(b, (c) => c.codePointAt(0) as number);
+  for (let i = 0; i < ca.length && i < cb.length; i++) if (ca[i] !== cb[i]) return ca[i] - cb[i];
+  return ca.length - cb.length;
+}
+
+// The file text of an entry: "---", "nolvara: 1", one line per non-empty field sorted by name with
+// the value as a JSON string, "---", then the body verbatim.
+export function entryText(entry: Entry): string {
+  const names = Object.keys(entry).filter((name) => {
+    if (name.startsWith('$') || name === VERSION_FIELD) return false;
+    const value = entry[name];
+    return value !== undefined && value !== null && String(value) !== '';
+  });
+  names.sort(byCodePoint);
+  let text = HEADER_START;
+  for (const name of names) text += `${name}: ${JSON.stringify(String(entry[name]))}\n`;
+  return `${text}---\n${entry.$body ?? ''}`;
+}
+
+// Turns an entry into the file record sent with a write.
+export function writeEntry(entry: Entry): FileRecord {
+  return { path: entry.$path, text: entryText(entry), hash: entry.$hash ?? null };
+}
+
+// A random version-4 UUID in upper case.
+export function newUid(): string {
+  const bytes = randomBytes(16);
+  bytes[6] = (bytes[6] & 0x0f) | 0x40;
+  bytes[8] = (bytes[8] & 0x3f) | 0x80;
+  const hex = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`.toUpperCase();
+}
+
+function localDayKey(): string {
+  const now = new Date();
+  const pad = (n: number) => String(n).padStart(2, '0');
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+}
+
+// A new entry, not yet stored. `today` is the model's today (which differs from the clock in
+// practice mode); it defaults to the local date.
+export function makeEntry(kind: Kind, title = '', name = '', today: string = localDayKey()): Entry {
+  const uid = newUid();
+  const entry: Entry = { $kind: kind, $path: pathOf(kind, name || uid), $body: '', uid, created: today };
+  if (title) entry.title = title;
+  return entry;
+}
+
+// The entry at folder/name.md, or a new one named and titled `name`. The new entry does not join
+// the list; it becomes part of it only when saved.
+export function findOrMake(list: readonly Entry[], kind: Kind, name: string, today?: string): Entry {
+  const path = pathOf(kind, name);
+  for (const entry of list) if (entry.$path === path) return entry;
+  return makeEntry(kind, name, name, today);
+}
+
+// Replaces the entry with the same `$path` in its place and appends the others in the given order.
+export function mergeByPath(list: readonly Entry[], changed: readonly Entry[]): Entry[] {
+  if (changed.length === 0) return list.slice();
+  const wanted = new Set(changed.map((entry) => entry.$path));
+  const merged = list.slice();
+  const index = new Map<string, number>();
+  for (let i = 0; i < merged.length; i++) if (wanted.has(merged[i].$path) && !index.has(merged[i].$path)) index.set(merged[i].$path, i);
+  for (const entry of changed) {
+    const at = index.get(entry.$path);
+    if (at === undefined) {
+      index.set(entry.$path, merged.length);
+      merged.push(entry);
+    } else {
+      merged[at] = entry;
+    }
+  }
+  return merged;
+}
+
+// Field helpers: a missing field and the empty text mean the same thing.
+export function field(entry: Entry, name: string): string {
+  return entry[name] ?? '';
+}
+
+export function isSet(entry: Entry, name: string): boolean {
+  return entry[name] === 'yes';
+}
+
+// A number field; missing, empty or not decimal digits counts as `fallback` (0 unless a rule says otherwise).
+export function numberField(entry: Entry, name: string, fallback = 0): number {
+  const value = entry[name];
+  return value !== undefined && /^\d+$/.test(value) ? Number(value) : fallback;
+}
+
+// A copy with some fields changed; the empty text clears a field when written.
+export function withFields(entry: Entry, changes: Record<string, string | undefined>): Entry {
+  return { ...entry, ...changes } as Entry;
+}
