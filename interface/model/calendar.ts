@@ -150,6 +150,22 @@ export function formatDate(key: string, lang: Lang, format: DateFormat = 'short'
   return formatter.format(noonOf(key));
 }
 
+// A period heading: the start in the short format, " – ", the end in the format with year.
+export function rangeHeading(range: DayRange, lang: Lang): string {
+  return `${formatDate(range.start, lang, 'short')} – ${formatDate(range.end, lang, 'year')}`;
+}
+
+// The line under a season heading, its pieces passed through the given text function.
+export function seasonLine(seasonStart: string, lang: Lang, text: (ru: string, en?: string) => string): string {
+  const pause = pauseRange(seasonStart);
+  return (
+    text('Шесть недель работы · Пауза с ', 'Six weeks of work · Rest from ') +
+    formatDate(pause.start, lang, 'short') +
+    text(' по ', ' to ') +
+    formatDate(pause.end, lang, 'short')
+  );
+}
+
 // Stop time: minutes after midnight <-> "HH:MM".
 export function stopToText(minutes: number | string | undefined): string {
   if (minutes === undefined || minutes === '') return '';
