@@ -210,3 +210,34 @@ export function numberField(entry: Entry, name: string, fallback = 0): number {
 export function withFields(entry: Entry, changes: Record<string, string | undefined>): Entry {
   return { ...entry, ...changes } as Entry;
 }
+
+// The searchable text of an entry, built once per entry object. Every change replaces an entry by
+// a new object, so a changed entry is searched afresh without any invalidation.
+const searchTexts = new WeakMap<Entry, string>();
+
+export function searchText(entry: Entry): string {
+  let text = searchTexts.get(entry);
+  if (text === undefined) {
+    text = [entry.title, entry.$body, entry.date, entry.review, entry.toSelf, entry.person]
+      .map((value) => value ?? '')
+      .join(' ')
+      .toLowerCase();
+    searchTexts.set(entry, text);
+  }
+  return text;
+}
+
+// Entries whose searchable text contains the query as a plain substring, archived ones included,
+// in entry-list order, at most `limit` of them. A blank query finds nothing.
+export function searchEntries(list: readonly Entry[], query: string, limit = 100): Entry[] {
+  const needle = query.trim().toLowerCase();
+  const found: Entry[] = [];
+  if (!needle) return found;
+  for (const entry of list) {
+    if (searchText(entry).includes(needle)) {
+      found.push(entry);
+      if (found.length >= limit) break;
+    }
+  }
+  return found;
+}
