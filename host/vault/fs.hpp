@@ -5,6 +5,7 @@
 
 #include "result.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -96,6 +97,50 @@ struct DirEntry {
 // entry gives the system's message.
 Status listFolder(const std::filesystem::path& folder,
                   const std::function<Status(const DirEntry&)>& visit);
+
+// Reads files of one folder by name, relative to a handle kept open on the folder (openat on
+// Linux). The name is one segment; a link there is not followed and gives "link".
+class FolderReader {
+ public:
+  FolderReader() = default;
+  FolderReader(FolderReader&& other) noexcept;
+  FolderReader& operator=(FolderReader&& other) noexcept;
+  FolderReader(const FolderReader&) = delete;
+  FolderReader& operator=(const FolderReader&) = delete;
+  ~FolderReader();
+
+  static Result<FolderReader> open(const std::filesystem::path& folder);
+  // Reads the whole file into `out` (replacing its content). Failure: "link" or the system's message.
+  Status read(std::string_view name, std::string& out) const;
+
+ private:
+  std::filesystem::path folder_;
+#ifndef _WIN32
+  int fd_ = -1;
+#endif
+};
+
+// A file open for reading (the source of an attachment copy).
+class ReadFile {
+ public:
+  ReadFile() = default;
+  ReadFile(ReadFile&& other) noexcept;
+  ReadFile& operator=(ReadFile&& other) noexcept;
+  ReadFile(const ReadFile&) = delete;
+  ReadFile& operator=(const ReadFile&) = delete;
+  ~ReadFile();
+
+  static Result<ReadFile> open(const std::filesystem::path& path);
+  // Reads up to `size` bytes; 0 at the end of the file.
+  Result<std::size_t> read(char* buffer, std::size_t size);
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
 
 // ---- Writing -----------------------------------------------------------------------------
 

@@ -1,1 +1,382 @@
-// implementation follows
+// Linux implementation of the file-system seam.
+
+#include "fault.hpp"
+#include "fs.hpp"
+#include "platform.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nolvara::platform {
+
+using vault::done;
+
+namespace {
+
+Failure osFailure(int code) { return Failure{osErrorText(code)}; }
+Failure lastFailure() { return osFailure(errno); }
+
+NodeKind kindOfMode(mode_t mode) {
+  if (S_ISLNK(mode)) return NodeKind::Link;
+  if (S_ISDIR(mode)) return NodeKind::Folder;
+  if (S_ISREG(mode)) return NodeKind::File;
+  return NodeKind::Other;
+}
+
+// Reads everything from fd into out; `hint` is the expected size.
+bool readAll(int fd, std::string& out, std::size_t hint) {
+  out.resize(hint);
+  std::size_t have = 0;
+  for (;;) {
+    if (have == out.size()) out.resize(out.size() < 4096 ? 4096 : out.size() * 2);
+    ssize_t got = ::read(fd, out.data() + have, out.size() - have);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+    // A file read to exactly its known size is done unless it grew; one more read tells.
+  }
+  out.resize(have);
+  return true;
+}
+
+// Reads a whole open file; closes it.
+Status readAndClose(int fd, std::string& out) {
+  struct stat st {};
+  std::size_t hint = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) hint = static_cast<std::size_t>(st.st_size) + 1;
+  bool ok = readAll(fd, out, hint);
+  int code = errno;
+  ::close(fd);
+  if (!ok) return osFailure(code);
+  return done();
+}
+
+Status injectedFailure(FsStep step, const std::filesystem::path& path) {
+  if (auto code = detail::injected(step, path)) return osFailure(*code);
+  return done();
+}
+
+}  // namespace
+
+Result<NodeKind> lookupNoFollow(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return NodeKind::Missing;
+    return lastFailure();
+  }
+  return kindOfMode(st.st_mode);
+}
+
+Result<NodeKind> lookupFollow(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return NodeKind::Missing;
+    return lastFailure();
+  }
+  return kindOfMode(st.st_mode);
+}
+
+Result<std::optional<std::string>> readFileIfExists(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return lastFailure();
+  }
+  std::string bytes;
+  if (auto status = readAndClose(fd, bytes); !status) return std::move(status).takeFailure();
+  return std::optional<std::string>(std::move(bytes));
+}
+
+Result<std::string> readFile(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return lastFailure();
+  std::string bytes;
+  if (auto status = readAndClose(fd, bytes); !status) return std::move(status).takeFailure();
+  return bytes;
+}
+
+Status listFolder(const std::filesystem::path& folder, const std::function<Status(const DirEntry&)>& visit) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return lastFailure();
+  for (;;) {
+    errno = 0;
+    struct dirent* item = ::readdir(dir);
+    if (!item) {
+      int code = errno;
+      ::closedir(dir);
+      if (code != 0) return osFailure(code);
+      return done();
+    }
+    std::string_view name(item->d_name);
+    if (name == "." || name == "..") continue;
+    DirEntry entry;
+    entry.name = name;
+    entry.nameIsText = isValidUtf8(name);
+    switch (item->d_type) {
+      case DT_REG: entry.kind = NodeKind::File; break;
+      case DT_DIR: entry.kind = NodeKind::Folder; break;
+      case DT_LNK: entry.kind = NodeKind::Link; break;
+      case DT_UNKNOWN: {
+        // Some file systems leave the type out of the listing; ask without following links.
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          int code = errno;
+          ::closedir(dir);
+          return osFailure(code);
+        }
+        entry.kind = kindOfMode(st.st_mode);
+        break;
+      }
+      default: entry.kind = NodeKind::Other; break;
+    }
+    Status status = visit(entry);
+    if (!status) {
+      ::closedir(dir);
+      return status;
+    }
+  }
+}
+
+// ---- FolderReader ------------------------------------------------------------------------
+
+FolderReader::FolderReader(FolderReader&& other) noexcept : folder_(std::move(other.folder_)), fd_(other.fd_) {
+  other.fd_ = -1;
+}
+FolderReader& FolderReader::operator=(FolderReader&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    folder_ = std::move(other.folder_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+FolderReader::~FolderReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<FolderReader> FolderReader::open(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lastFailure();
+  FolderReader reader;
+  reader.folder_ = folder;
+  reader.fd_ = fd;
+  return reader;
+}
+
+Status FolderReader::read(std::string_view name, std::string& out) const {
+  char stackName[512];
+  std::string heapName;
+  const char* cname;
+  if (name.size() < sizeof stackName) {
+    std::memcpy(stackName, name.data(), name.size());
+    stackName[name.size()] = '\0';
+    cname = stackName;
+  } else {
+    heapName.assign(name);
+    cname = heapName.c_str();
+  }
+  int fd = ::openat(fd_, cname, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ELOOP) return Failure{"link"};
+    return lastFailure();
+  }
+  return readAndClose(fd, out);
+}
+
+// ---- ReadFile ----------------------------------------------------------------------------
+
+ReadFile::ReadFile(ReadFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+ReadFile::~ReadFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<ReadFile> ReadFile::open(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return lastFailure();
+  ReadFile file;
+  file.fd_ = fd;
+  return file;
+}
+
+Result<std::size_t> ReadFile::read(char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return lastFailure();
+  }
+}
+
+// ---- Writing -----------------------------------------------------------------------------
+
+namespace {
+
+// Forces a folder's entries to the device.
+Status syncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lastFailure();
+  if (::fsync(fd) != 0) {
+    int code = errno;
+    ::close(fd);
+    return osFailure(code);
+  }
+  ::close(fd);
+  return done();
+}
+
+// mkdir -p; fsyncs the parent of every folder it creates, so a new folder survives a crash.
+Status makeFolders(const std::filesystem::path& folder) {
+  if (::mkdir(folder.c_str(), 0777) == 0) {
+    return folder.has_parent_path() ? syncFolder(folder.parent_path()) : done();
+  }
+  int code = errno;
+  if (code == EEXIST) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return done();
+    return osFailure(code);
+  }
+  if (code != ENOENT || !folder.has_parent_path() || folder.parent_path() == folder) return osFailure(code);
+  if (auto status = makeFolders(folder.parent_path()); !status) return status;
+  if (::mkdir(folder.c_str(), 0777) != 0) {
+    code = errno;
+    struct stat st {};
+    if (code == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return done();
+    return osFailure(code);
+  }
+  return syncFolder(folder.parent_path());
+}
+
+}  // namespace
+
+Status createFolders(const std::filesystem::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return done();
+  if (auto status = injectedFailure(FsStep::CreateFolder, folder); !status) return status;
+  return makeFolders(folder);
+}
+
+WriteFile::WriteFile(WriteFile&& other) noexcept
+    : path_(std::move(other.path_)), role_(other.role_), fd_(other.fd_) {
+  other.fd_ = -1;
+}
+WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    path_ = std::move(other.path_);
+    role_ = other.role_;
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+WriteFile::~WriteFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<WriteFile> WriteFile::createTemp(const std::filesystem::path& folder) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  if (auto status = injectedFailure(FsStep::CreateTemp, folder); !status) return std::move(status).takeFailure();
+  for (int attempt = 0;; ++attempt) {
+    unsigned char random[6];
+    randomBytes(random, sizeof random);
+    std::string name = ".tmp";
+    for (unsigned char r : random) name += kAlphabet[r % 62];
+    std::filesystem::path path = folder / name;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      WriteFile file;
+      file.path_ = std::move(path);
+      file.role_ = Role::Temp;
+      file.fd_ = fd;
+      return file;
+    }
+    if (errno != EEXIST || attempt >= 1 << 16) return lastFailure();
+  }
+}
+
+Result<WriteFile> WriteFile::createNew(const std::filesystem::path& path, Role role) {
+  FsStep step = role == Role::Version ? FsStep::CreateVersion : role == Role::Copy ? FsStep::CreateCopy : FsStep::CreateTemp;
+  if (auto status = injectedFailure(step, path); !status) return std::move(status).takeFailure();
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return lastFailure();
+  WriteFile file;
+  file.path_ = path;
+  file.role_ = role;
+  file.fd_ = fd;
+  return file;
+}
+
+Status WriteFile::writeAll(std::string_view bytes) {
+  FsStep step = role_ == Role::Version ? FsStep::WriteVersion : role_ == Role::Copy ? FsStep::WriteCopy : FsStep::WriteTemp;
+  if (auto status = injectedFailure(step, path_); !status) return status;
+  while (!bytes.empty()) {
+    ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return lastFailure();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return done();
+}
+
+Status WriteFile::flush() {
+  FsStep step = role_ == Role::Version ? FsStep::FlushVersion : FsStep::FlushTemp;
+  if (auto status = injectedFailure(step, path_); !status) return status;
+  // fdatasync writes the data and the size, which is all a later read depends on.
+  if (::fdatasync(fd_) != 0) return lastFailure();
+  return done();
+}
+
+Status WriteFile::close() {
+  if (fd_ < 0) return done();
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) return lastFailure();
+  return done();
+}
+
+Status renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (auto status = injectedFailure(FsStep::Rename, to); !status) return status;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return done();
+  int code = errno;
+  if (code != EINVAL && code != ENOSYS && code != ENOTSUP) return osFailure(code);
+  // The file system cannot rename without replacing: a hard link fails when the name is taken.
+  if (::link(from.c_str(), to.c_str()) != 0) return lastFailure();
+  ::unlink(from.c_str());
+  return done();
+}
+
+Status renameReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (auto status = injectedFailure(FsStep::Rename, to); !status) return status;
+  // A read-only entry file is not replaced (the rename on Windows refuses it too).
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return osFailure(EACCES);
+  if (::rename(from.c_str(), to.c_str()) != 0) return lastFailure();
+  return done();
+}
+
+Status flushFolder(const std::filesystem::path& folder) {
+  if (auto status = injectedFailure(FsStep::FlushFolder, folder); !status) return status;
+  return syncFolder(folder);
+}
+
+void removeQuietly(const std::filesystem::path& path) noexcept { ::unlink(path.c_str()); }
+
+}  // namespace nolvara::platform
