@@ -4,6 +4,7 @@
 // and navigation fields.
 
 import { computed, signal, type ReadonlySignal, type Signal } from '@preact/signals-core';
+import { dayKeyOf, minutesOfDay } from './calendar';
 import type { Entry } from './entry';
 
 export interface Store {
@@ -41,7 +42,7 @@ export interface Store {
   generation: number;
 }
 
-export function createStore(today = '', clockMinutes = 0): Store {
+export function createStore(today: string = dayKeyOf(), clockMinutes: number = minutesOfDay(new Date())): Store {
   const journalPath = signal('');
   const practice = signal(false);
   return {
