@@ -32,11 +32,16 @@ function playwright(file) {
   failed += (r.errors ?? []).length;
 }
 
-const suites = [['ctest.xml', ctest], ['vitest.json', vitest], ['browser.json', playwright], ['e2e.json', playwright]];
+function typecheck(file) {
+  if (readFileSync(file, 'utf8').trim() === '0') passed++;
+  else { console.log('type check failed (see typecheck.log)'); failed++; }
+}
+
+const suites = [['typecheck.rc', typecheck], ['ctest.xml', ctest], ['vitest.json', vitest], ['browser.json', playwright], ['e2e.json', playwright]];
 for (const [name, read] of suites) {
   const file = join(dir, name);
   if (!existsSync(file)) {
-    if (name === 'ctest.xml' || name === 'vitest.json') { console.log(`no report from ${name}`); failed++; }
+    if (name === 'ctest.xml' || name === 'vitest.json' || name === 'typecheck.rc') { console.log(`no report from ${name}`); failed++; }
     continue;
   }
   try { read(file); } catch (e) { console.log(`unreadable report ${name}: ${e.message}`); failed++; }
