@@ -1,0 +1,548 @@
+// Keeps the entry list in step with the journal folder through the host's commands: opening and
+// closing, full and partial reloads after change events, the one save operation through which
+// every change is written (limit check first, undo of the last change), history, import, attach
+// and showing folders. In practice mode nothing reaches the host.
+//
+// Coordination is by the busy flag, the reload-in-flight flag, the pending-reload flag and the
+// generation counter; the page runs on one thread, so no lock is needed.
+
+import { host as currentHost, type Host, type JournalChangePayload } from '../bridge';
+import { dayKeyOf } from './calendar';
+import { makeEntry, newUid, readRecord, writeEntry, type Entry, type FileRecord } from './entry';
+import { indexOf } from './journal-index';
+import type { Store } from './store';
+import { limitCheck, newSeasonAnchor, openingBatch, refusalText, type Plan } from './tasks';
+import { t } from './texts';
+
+export type OpenMode = 'new' | 'open' | 'resume';
+
+// What the synchronisation needs from the shell.
+export interface SyncUi {
+  // The 5.5-second toast; it offers "Undo" while the store's undo list is not empty.
+  showToast(text: string): void;
+  // Shows a failure text inside the open dialog, or as a toast when no dialog is open; says where.
+  reportError(text: string): 'dialog' | 'toast';
+  // Closes whatever dialog is open, also while busy (a save closes its own dialog).
+  closeDialog(): void;
+  clearDialogError(): void;
+  // Back to the day page of today: no dialog, no drafts, no selection, no focus timer, no toast.
+  resetView(): void;
+  // "Start in this folder?" after opening a folder without a readable entry.
+  openConfirm(): void;
+}
+
+export interface SyncOptions {
+  store: Store;
+  // The host to talk to; by default whichever host the bridge module holds at the moment.
+  host?: Host;
+  ui: SyncUi;
+  // The preference that archives old inbox tasks right after opening.
+  autoArchive?: () => boolean;
+  now?: () => Date;
+}
+
+export const DEBOUNCE_MS = 250;
+// More pending paths than this are fetched as a full reload.
+export const PARTIAL_RELOAD_LIMIT = 64;
+
+export const CONFLICT_MESSAGE = {
+  ru: 'Файл изменён или перемещён вне Nolvara. Оригинал не перезаписан.',
+  en: 'The file changed or moved outside Nolvara. The original was left untouched.',
+};
+
+// The text a person sees for a failure: the host's text unchanged, except its conflict report.
+export function errorText(error: unknown): string {
+  const text = typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
+  return text.startsWith('conflict') ? t(CONFLICT_MESSAGE.ru, CONFLICT_MESSAGE.en) : text;
+}
+
+// A Markdown link target for a stored attachment: every character except the letters, digits and
+// - _ . ! ~ * ' ( ) is percent-encoded as UTF-8.
+export function encodeAttachmentName(name: string): string {
+  // Lone surrogates cannot be UTF-8; they become U+FFFD instead of throwing.
+  const wellFormed = name.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
+  return encodeURIComponent(wellFormed);
+}
+
+export function attachmentLine(shown: string, stored: string): string {
+  return `\n[${shown}](../Вложения/${encodeAttachmentName(stored)})\n`;
+}
+
+// An imported note's title: the file name without a final ".md" in any letter case.
+export function importedTitle(fileName: string): string {
+  return /\.md$/i.test(fileName) ? fileName.slice(0, -3) : fileName;
+}
+
+export const ATTACHMENTS_MARK = '../Вложения/';
+
+export interface Version {
+  // The version's file name; the digits before the first "-" are milliseconds since 1970 (UTC).
+  stamp: string;
+  time: number;
+  entry: Entry;
+}
+
+export interface History {
+  versions: Version[];
+  // The host kept no version at all ("No previous versions").
+  none: boolean;
+}
+
+// The practice journal replaces the open journal while it runs; this is what comes back.
+interface SavedJournal {
+  entries: Entry[];
+  journalPath: string;
+  token: string;
+  skipped: number;
+}
+
+function isStringPair(value: unknown): value is [string, string] {
+  return Array.isArray(value) && value.length === 2 && typeof value[0] === 'string' && typeof value[1] === 'string';
+}
+
+function isRecordList(value: unknown): value is FileRecord[] {
+  return Array.isArray(value) && value.every((item) => item !== null && typeof item === 'object' && typeof item.path === 'string');
+}
+
+export class Sync {
+  private readonly store: Store;
+  private readonly fixedHost: Host | undefined;
+  private readonly ui: SyncUi;
+  private readonly autoArchive: () => boolean;
+  private readonly now: () => Date;
+  private pendingPaths = new Set<string>();
+  private fullReloadWanted = false;
+  private debounce: ReturnType<typeof setTimeout> | undefined;
+  private saved: SavedJournal | null = null;
+
+  constructor(options: SyncOptions) {
+    this.store = options.store;
+    this.fixedHost = options.host;
+    this.ui = options.ui;
+    this.autoArchive = options.autoArchive ?? (() => false);
+    this.now = options.now ?? (() => new Date());
+  }
+
+  private get host(): Host {
+    return this.fixedHost ?? currentHost();
+  }
+
+  // At start inside the desktop shell: subscribe to change events, then resume the last journal.
+  start(): () => void {
+    this.store.desktop.value = this.host.present;
+    if (!this.host.present) return () => {};
+    const unsubscribe = this.host.listen('journal-change', (payload) => this.onChange(payload));
+    void this.open('resume');
+    return unsubscribe;
+  }
+
+  // ------------------------------------------------------------------------------------------
+  // Reset
+
+  // Opening or closing a journal and entering or leaving practice mode start afresh.
+  reset(): void {
+    const { store } = this;
+    store.generation++;
+    this.pendingPaths.clear();
+    this.fullReloadWanted = false;
+    this.cancelDebounce();
+    store.pendingReload.value = false;
+    store.undoList.value = [];
+    const today = dayKeyOf(this.now());
+    store.today.value = today;
+    store.viewedDay.value = today;
+    this.ui.resetView();
+  }
+
+  private cancelDebounce(): void {
+    if (this.debounce !== undefined) clearTimeout(this.debounce);
+    this.debounce = undefined;
+  }
+
+  // Shows a failure; a toast ends the undo offer.
+  private report(error: unknown): void {
+    if (this.ui.reportError(errorText(error)) === 'toast') this.store.undoList.value = [];
+  }
+
+  // ------------------------------------------------------------------------------------------
+  // Opening and closing
+
+  async open(mode: OpenMode): Promise<void> {
+    await this.choose(mode);
+  }
+
+  async close(): Promise<void> {
+    await this.choose('close');
+  }
+
+  private async choose(mode: OpenMode | 'close'): Promise<void> {
+    const { store } = this;
+    if (!this.host.present) {
+      this.ui.showToast(t('Откройте приложение для компьютера', 'Open the desktop app'));
+      return;
+    }
+    if (store.busy.value || store.practice.value) return;
+    store.busy.value = true;
+    let opening: Entry[] = [];
+    try {
+      const answer = await this.host.invoke<unknown>('choose', { mode });
+      if (mode === 'close') {
+        this.reset();
+        store.entries.value = [];
+        store.journalPath.value = '';
+        store.token.value = '';
+        store.skipped.value = 0;
+        return;
+      }
+      // A cancelled dialog, or nothing to resume: whatever was open stays open.
+      if (answer === null || typeof answer !== 'object') return;
+      const { path, token, files } = answer as { path?: unknown; token?: unknown; files?: unknown };
+      if (typeof path !== 'string' || typeof token !== 'string' || !isRecordList(files)) {
+        throw 'The desktop app gave an answer this window cannot read';
+      }
+      this.reset();
+      const entries: Entry[] = [];
+      for (const record of files) {
+        const entry = readRecord(record);
+        if (entry) entries.push(entry);
+      }
+      store.journalPath.value = path;
+      store.token.value = token;
+      store.entries.value = entries;
+      store.skipped.value = files.length - entries.length;
+      opening = openingBatch(entries, mode, store.today.value, this.autoArchive());
+    } catch (error) {
+      this.report(error);
+      return;
+    } finally {
+      store.busy.value = false;
+    }
+    if (mode === 'close' || !store.token.value) return;
+    if (opening.length > 0) {
+      await this.save(opening, false);
+    } else if (store.entries.value.length > 0) {
+      if (store.skipped.value > 0) {
+        this.ui.showToast(t('Не удалось прочитать часть записей. Проверьте «Моя папка».', 'Some files could not be read. See My folder.'));
+      }
+    } else {
+      this.ui.openConfirm();
+    }
+  }
+
+  // The confirm dialog's "Start": a season anchor dated the Monday of the viewed day.
+  confirmStart(): Promise<boolean> {
+    return this.save([newSeasonAnchor(this.store.viewedDay.value, this.store.today.value)], false);
+  }
+
+  // The confirm dialog's "Cancel" (and closing it any other way).
+  confirmCancel(): Promise<void> {
+    return this.close();
+  }
+
+  // ------------------------------------------------------------------------------------------
+  // Change events and reloads
+
+  onChange(payload: JournalChangePayload): void {
+    const { store } = this;
+    if (!Array.isArray(payload)) return;
+    const [token, paths] = payload;
+    if (!store.token.value || store.practice.value || token !== store.token.value) return;
+    if (!Array.isArray(paths) || paths.length === 0) this.fullReloadWanted = true;
+    else for (const path of paths) if (typeof path === 'string') this.pendingPaths.add(path);
+    this.cancelDebounce();
+    this.debounce = setTimeout(() => this.afterQuiet(token), DEBOUNCE_MS);
+  }
+
+  private afterQuiet(token: string): void {
+    this.debounce = undefined;
+    if (token !== this.store.token.value || this.store.practice.value) return;
+    const paths = [...this.pendingPaths];
+    const full = this.fullReloadWanted || paths.length > PARTIAL_RELOAD_LIMIT;
+    this.pendingPaths.clear();
+    this.fullReloadWanted = false;
+    void this.reload(full ? [] : paths);
+  }
+
+  // Ctrl+R, and the window gaining focus while a journal folder is open.
+  reloadAll(): Promise<void> {
+    return this.reload([]);
+  }
+
+  // Fetches the given paths again, or everything for an empty list.
+  async reload(paths: readonly string[]): Promise<void> {
+    const { store } = this;
+    if (!store.token.value || store.practice.value) return;
+    if (store.busy.value || store.reloadInFlight.value) {
+      store.pendingReload.value = true;
+      return;
+    }
+    const generation = ++store.generation;
+    store.reloadInFlight.value = true;
+    const token = store.token.value;
+    try {
+      const answer =
+        paths.length === 0
+          ? await this.host.invoke<unknown>('load', { token, paths: [] })
+          : await this.host.invoke<unknown>('changed', { token, paths: [...paths] });
+      if (store.generation !== generation || store.practice.value) return;
+      if (!isRecordList(answer)) throw 'The desktop app gave an answer this window cannot read';
+      if (paths.length === 0) this.applyFull(answer);
+      else this.applyPartial(paths, answer);
+    } catch (error) {
+      if (store.generation === generation) this.report(error);
+    } finally {
+      store.reloadInFlight.value = false;
+      if (store.pendingReload.value && !store.busy.value) {
+        store.pendingReload.value = false;
+        void this.reload([]);
+      }
+    }
+  }
+
+  private applyFull(records: FileRecord[]): void {
+    const entries: Entry[] = [];
+    for (const record of records) {
+      const entry = readRecord(record);
+      if (entry) entries.push(entry);
+    }
+    this.store.entries.value = entries;
+    this.store.skipped.value = records.length - entries.length;
+  }
+
+  private applyPartial(paths: readonly string[], records: FileRecord[]): void {
+    const { store } = this;
+    const fresh: Entry[] = [];
+    for (const record of records) {
+      const entry = readRecord(record);
+      // An unreadable file: the full reload that follows settles it.
+      if (!entry) {
+        store.pendingReload.value = true;
+        return;
+      }
+      fresh.push(entry);
+    }
+    const requested = new Set(paths);
+    const list = store.entries.value;
+    const held = list.filter((entry) => requested.has(entry.$path));
+    const hashes = new Map(fresh.map((entry) => [entry.$path, entry.$hash]));
+    // The files are as the list already has them (typically our own write coming back).
+    const unchanged =
+      held.length === fresh.length && held.every((entry) => hashes.has(entry.$path) && hashes.get(entry.$path) === entry.$hash);
+    if (unchanged) return;
+    // Files the host did not return are gone; the returned ones take their place at the end.
+    const kept = list.filter((entry) => !requested.has(entry.$path));
+    store.entries.value = mergeInto(kept, fresh);
+  }
+
+  // ------------------------------------------------------------------------------------------
+  // Save and undo
+
+  // Writes one batch; answers whether it was written. Refused while busy, with no journal open,
+  // for an empty batch, or when the batch breaks a planning limit (whose message is shown).
+  async save(batch: readonly Entry[], undoable = false): Promise<boolean> {
+    const { store } = this;
+    if (store.busy.value || !store.isOpen.value || batch.length === 0) return false;
+    const list = store.entries.value;
+    const index = indexOf(list);
+    const refusal = limitCheck(index, batch);
+    if (refusal) {
+      this.report(refusalText(refusal));
+      return false;
+    }
+    store.busy.value = true;
+    store.generation++;
+    this.ui.clearDialogError();
+    try {
+      const previous: Entry[] = [];
+      if (undoable) {
+        for (const entry of batch) {
+          const stored = index.byPath(entry.$path);
+          if (stored) previous.push(stored);
+        }
+      }
+      let written: Entry[];
+      if (store.practice.value) {
+        written = batch.map((entry) => ({ ...entry, $hash: newUid().toLowerCase() }));
+      } else {
+        const answer = await this.host.invoke<unknown>('write', { token: store.token.value, files: batch.map(writeEntry) });
+        if (!isRecordList(answer)) throw 'The desktop app gave an answer this window cannot read';
+        written = [];
+        for (const record of answer) {
+          const entry = readRecord(record);
+          if (entry) written.push(entry);
+          // Written but not readable back: the reload after this save shows the file as it is.
+          else store.pendingReload.value = true;
+        }
+      }
+      const hashes = new Map(written.map((entry) => [entry.$path, entry.$hash]));
+      store.entries.value = mergeInto(store.entries.value, written);
+      this.ui.closeDialog();
+      store.undoList.value = previous.map((entry) => ({ ...entry, $hash: hashes.get(entry.$path) ?? entry.$hash }));
+      this.ui.showToast(t('Сохранено', 'Saved'));
+      return true;
+    } catch (error) {
+      this.report(error);
+      store.pendingReload.value = true;
+      return false;
+    } finally {
+      store.busy.value = false;
+      if (store.pendingReload.value) {
+        store.pendingReload.value = false;
+        void this.reload([]);
+      }
+    }
+  }
+
+  savePlan(plan: Plan | null): Promise<boolean> {
+    return plan ? this.save(plan.batch, plan.undoable) : Promise.resolve(false);
+  }
+
+  // "Undo": the versions before the last undoable save, written back as one batch.
+  undo(): Promise<boolean> {
+    const list = this.store.undoList.value;
+    if (list.length === 0) return Promise.resolve(false);
+    return this.save(list, false);
+  }
+
+  // ------------------------------------------------------------------------------------------
+  // History, import, attachments, folders
+
+  // Earlier versions of a stored entry, newest first as the host lists them; null on failure.
+  async history(entry: Entry): Promise<History | null> {
+    const { store } = this;
+    if (store.practice.value || !store.token.value || !entry.uid) return null;
+    try {
+      const answer = await this.host.invoke<unknown>('history', { token: store.token.value, id: entry.uid });
+      if (!isRecordList(answer)) throw 'The desktop app gave an answer this window cannot read';
+      const uid = entry.uid.toUpperCase();
+      const versions: Version[] = [];
+      for (const record of answer) {
+        const version = readRecord({ path: entry.$path, text: record.text, hash: record.hash });
+        if (!version || version.uid?.toUpperCase() !== uid) continue;
+        versions.push({ stamp: record.path, time: Number(record.path.split('-')[0]), entry: version });
+      }
+      return { versions, none: answer.length === 0 };
+    } catch (error) {
+      this.report(error);
+      return null;
+    }
+  }
+
+  // The card for "Restore": the version's fields with the current file's hash, so saving it
+  // replaces the current file without a conflict. Nothing is written until the card is saved.
+  restoreVersion(version: Version, current: Entry): Entry {
+    const restored: Entry = { ...version.entry, $path: current.$path };
+    if (current.$hash === undefined) delete restored.$hash;
+    else restored.$hash = current.$hash;
+    return restored;
+  }
+
+  // "Import Markdown…": a new note for the card from a chosen file; null when cancelled or failed.
+  async importNote(): Promise<Entry | null> {
+    const { store } = this;
+    if (store.practice.value || !store.isOpen.value) return null;
+    try {
+      const answer = await this.host.invoke<unknown>('pick', { token: store.token.value, note: true });
+      if (answer === null) return null;
+      if (!isStringPair(answer)) throw 'The desktop app gave an answer this window cannot read';
+      const [name, text] = answer;
+      const note = newNote(importedTitle(name), store.today.value);
+      note.$body = text.replace(/\r\n/g, '\n');
+      return note;
+    } catch (error) {
+      this.report(error);
+      return null;
+    }
+  }
+
+  // "Attach a copy": the link line to append to the card's body; null when cancelled or failed.
+  async attachCopy(): Promise<string | null> {
+    const { store } = this;
+    if (store.practice.value || !store.token.value) return null;
+    try {
+      const answer = await this.host.invoke<unknown>('pick', { token: store.token.value, note: false });
+      if (answer === null) return null;
+      if (!isStringPair(answer)) throw 'The desktop app gave an answer this window cannot read';
+      return attachmentLine(answer[0], answer[1]);
+    } catch (error) {
+      this.report(error);
+      return null;
+    }
+  }
+
+  // "Open folder" (the journal) or the card's "Attachments" link.
+  async showFolder(attachments: boolean): Promise<void> {
+    const { store } = this;
+    if (store.practice.value || !store.token.value) return;
+    try {
+      await this.host.invoke('show', { token: store.token.value, attachments });
+    } catch (error) {
+      this.report(error);
+    }
+  }
+
+  // ------------------------------------------------------------------------------------------
+  // Practice mode
+
+  // Puts the sample journal in place of the open journal; false while busy. Entering again while
+  // practising keeps the practice entries as they are.
+  enterPractice(sample: Entry[]): boolean {
+    const { store } = this;
+    if (store.busy.value) return false;
+    if (store.practice.value) return true;
+    this.saved = store.journalPath.value
+      ? { entries: store.entries.value, journalPath: store.journalPath.value, token: store.token.value, skipped: store.skipped.value }
+      : null;
+    this.reset();
+    store.practice.value = true;
+    store.journalPath.value = '';
+    store.token.value = '';
+    store.entries.value = sample;
+    return true;
+  }
+
+  // Drops the practice entries and brings back the journal that was open, reading it again to pick
+  // up what changed in the folder meanwhile; false while busy.
+  leavePractice(): boolean {
+    const { store } = this;
+    if (store.busy.value || !store.practice.value) return false;
+    const saved = this.saved;
+    this.saved = null;
+    this.reset();
+    store.practice.value = false;
+    store.entries.value = saved?.entries ?? [];
+    store.journalPath.value = saved?.journalPath ?? '';
+    store.token.value = saved?.token ?? '';
+    store.skipped.value = saved?.skipped ?? 0;
+    if (saved) void this.reload([]);
+    return true;
+  }
+
+  // Whether leaving practice mode goes back to a journal ("My journal") or to the welcome screen.
+  practiceHasJournal(): boolean {
+    return this.saved !== null;
+  }
+}
+
+function newNote(title: string, today: string): Entry {
+  return makeEntry('note', title, '', today);
+}
+
+// Merge by path, using the index's positions so a save stays cheap on a long list.
+function mergeInto(list: readonly Entry[], changed: readonly Entry[]): Entry[] {
+  const merged = list.slice();
+  if (changed.length === 0) return merged;
+  const index = indexOf(list);
+  const appended = new Map<string, number>();
+  for (const entry of changed) {
+    let at = index.positionOf(entry.$path);
+    if (at < 0) at = appended.get(entry.$path) ?? -1;
+    if (at >= 0) {
+      merged[at] = entry;
+    } else {
+      appended.set(entry.$path, merged.length);
+      merged.push(entry);
+    }
+  }
+  return merged;
+}
