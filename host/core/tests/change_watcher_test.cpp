@@ -1,0 +1,254 @@
+// The change watcher against real tools on a real folder, and its filter on its own.
+// "No event" is shown without waiting on a clock: after the change that must stay silent,
+// a sentinel file is written, and inotify delivers in order, so every event the silent
+// change could have caused arrives before the sentinel's.
+
+#include "change_filter.hpp"
+#include "change_watcher.hpp"
+#include "test_support.hpp"
+
+#include <condition_variable>
+#include <fstream>
+
+using namespace nolvara::test;
+using nolvara::ChangeNotice;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Paths = std::vector<std::string>;
+
+// ---- The filter -------------------------------------------------------------------------
+
+struct FilterCase {
+  const char* name;
+  ChangeNotice::Kind kind;
+  std::vector<std::string> relative;  // joined onto the root; "@" marks a path outside it
+  std::optional<Paths> expected;      // nullopt: no event
+};
+
+TEST(ChangeFilter, Table) {
+  const fs::path root = "/j/root";
+  using K = ChangeNotice::Kind;
+  const std::vector<FilterCase> cases = {
+      {"entry file", K::Other, {"Дни/2026-12-17.md"}, Paths{"Дни/2026-12-17.md"}},
+      {"rename names both", K::Other, {"Дела/a.md", "Дела/b.md"}, Paths{"Дела/a.md", "Дела/b.md"}},
+      {"failure", K::Failure, {}, Paths{}},
+      {"access", K::Access, {"Дни/a.md"}, std::nullopt},
+      {"kind folder itself", K::Other, {"Недели"}, Paths{}},
+      {"kind folder drops what came before", K::Other, {"Дни/a.md", "Цели"}, Paths{}},
+      {"outside the root", K::Other, {"Дни/a.md", "@/j/rootless/Дни/a.md"}, Paths{}},
+      {"upper-case ending", K::Other, {"Дни/x.MD"}, std::nullopt},
+      {"subfolder of a kind folder", K::Other, {"Дни/sub/x.md", "Дни/sub"}, std::nullopt},
+      {"history", K::Other, {"История/0D6F2A4E-8B1C-4F3A-9E2D-5C7B8A9F0E1D/1-a.md"}, std::nullopt},
+      {"attachments", K::Other, {"Вложения/x.md"}, std::nullopt},
+      {"temporary file", K::Other, {"Дни/.tmpAb12Cd"}, std::nullopt},
+      {"root file", K::Other, {"journal.md"}, std::nullopt},
+      {"the root itself", K::Other, {""}, std::nullopt},
+      {"other folder, case matters", K::Other, {"дни/a.md"}, std::nullopt},
+      {"backslash separators", K::Other, {"Дни\\a.md"}, Paths{"Дни/a.md"}},
+      {"kept and skipped", K::Other, {"Дни/x.MD", "Цели/g.md"}, Paths{"Цели/g.md"}},
+      {"not valid Unicode is skipped", K::Other, {"Дни/\xff.md", "Дни/ok.md"}, Paths{"Дни/ok.md"}},
+  };
+  for (const auto& c : cases) {
+    ChangeNotice notice{c.kind, {}};
+    for (const auto& rel : c.relative) {
+      notice.paths.push_back(rel.rfind('@', 0) == 0 ? fs::path(rel.substr(1))
+                                                    : (rel.empty() ? root : root / rel));
+    }
+    EXPECT_EQ(nolvara::journalChangeFor(root, notice), c.expected) << c.name;
+    // A trailing separator on the root changes nothing.
+    EXPECT_EQ(nolvara::journalChangeFor("/j/root/", notice), c.expected) << c.name;
+  }
+}
+
+// ---- Real tools ------------------------------------------------------------------------
+
+void sh(const std::string& command) {
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+class Watching : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(root / "Дни");
+    fs::create_directories(root / "Дела");
+    fs::create_directories(root / "История");
+    fs::create_directories(root / "Вложения");
+    watcher = nolvara::startChangeWatcher(root, "tok", [this](const std::string& t, const Paths& p) {
+      log.add(t, p);
+    });
+    ASSERT_NE(watcher, nullptr);
+  }
+  void TearDown() override {
+    if (watcher) watcher->stop();
+  }
+
+  // Writes a sentinel entry and returns every event before its own. A write gives several
+  // notices, so events of earlier sentinels may still come first; they are dropped.
+  std::vector<Event> eventsBeforeSentinel() {
+    const std::string name = "Дни/sentinel-" + std::to_string(++sentinels) + ".md";
+    writeFile(root / name, "s");
+    std::vector<Event> events;
+    for (auto& e : log.takeThrough(name)) {
+      const bool sentinel = e.paths.size() == 1 && e.paths[0].rfind("Дни/sentinel-", 0) == 0;
+      if (!sentinel) events.push_back(std::move(e));
+    }
+    return events;
+  }
+
+  TempFolder folder;
+  fs::path root = fs::canonical(folder.path());
+  EventLog log;
+  std::unique_ptr<nolvara::ChangeWatcher> watcher;
+  int sentinels = 0;
+};
+
+// Every event names exactly `path` and there is at least one.
+void expectOnly(const std::vector<Event>& events, const Paths& paths) {
+  ASSERT_FALSE(events.empty());
+  for (const auto& e : events) {
+    EXPECT_EQ(e.token, "tok");
+    EXPECT_EQ(e.paths, paths);
+  }
+}
+
+TEST_F(Watching, EditorStyleSaveThroughATemporaryFileAndRename) {
+  writeFile(root / "Дни/.tmpAb12Cd", "new text");
+  sh("mv " + quoted(root / "Дни/.tmpAb12Cd") + " " + quoted(root / "Дни/2026-12-17.md"));
+  auto events = log.takeThrough("Дни/2026-12-17.md");
+  expectOnly(events, {"Дни/2026-12-17.md"});
+  EXPECT_TRUE(eventsBeforeSentinel().empty());
+}
+
+TEST_F(Watching, MoveAndRemoveNameEveryPath) {
+  writeFile(root / "Дела/a.md", "a");
+  eventsBeforeSentinel();  // the notices of writing a.md
+
+  sh("mv " + quoted(root / "Дела/a.md") + " " + quoted(root / "Дела/b.md"));
+  std::vector<std::string> named;
+  for (const auto& e : eventsBeforeSentinel()) named.insert(named.end(), e.paths.begin(), e.paths.end());
+  EXPECT_EQ(named, (Paths{"Дела/a.md", "Дела/b.md"}));
+
+  sh("rm " + quoted(root / "Дела/b.md"));
+  expectOnly(eventsBeforeSentinel(), {"Дела/b.md"});
+}
+
+TEST_F(Watching, KindFolderCreatedRemovedOrRenamedMeansReadEverything) {
+  for (const std::string command : {"mkdir " + quoted(root / "Недели"),
+                                    "mv " + quoted(root / "Недели") + " " + quoted(root / "Weeks"),
+                                    "mv " + quoted(root / "Weeks") + " " + quoted(root / "Недели"),
+                                    "rmdir " + quoted(root / "Недели")}) {
+    sh(command);
+    const auto events = eventsBeforeSentinel();
+    ASSERT_FALSE(events.empty()) << command;
+    for (const auto& e : events) EXPECT_EQ(e.paths, Paths{}) << command;
+  }
+}
+
+TEST_F(Watching, FilesOutsideTheKindFoldersStaySilent) {
+  const std::string version = "История/0D6F2A4E-8B1C-4F3A-9E2D-5C7B8A9F0E1D/1766000000000-x.md";
+  for (const std::string command :
+       {"mkdir -p " + quoted(root / "История/0D6F2A4E-8B1C-4F3A-9E2D-5C7B8A9F0E1D"),
+        "echo v > " + quoted(root / version),
+        "echo a > " + quoted(root / "Вложения/x.pdf"),
+        "echo x > " + quoted(root / "Дни/x.MD"),
+        "mkdir " + quoted(root / "Дни/sub") + " && echo c > " + quoted(root / "Дни/sub/c.md"),
+        "echo r > " + quoted(root / "notes.md"),
+        "cat " + quoted(root / version) + " > /dev/null"}) {
+    sh(command);
+    EXPECT_TRUE(eventsBeforeSentinel().empty()) << command;
+  }
+}
+
+TEST_F(Watching, AFolderMovedInIsWatchedAndItsFilesReported) {
+  TempFolder outside;
+  writeFile(outside / "Цели/g.md", "goal");
+  sh("mv " + quoted(outside / "Цели") + " " + quoted(root / "Цели"));
+  // The folder itself means "everything"; the file that came with it is named too, although
+  // no watch saw it being created.
+  auto events = log.takeThrough("Цели/g.md");
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events.front().paths, Paths{});
+  // Its watch works from now on.
+  writeFile(root / "Цели/h.md", "goal");
+  log.takeThrough("Цели/h.md");
+}
+
+TEST_F(Watching, StoppedWatcherSendsNothing) {
+  EventLog other;
+  auto second = nolvara::startChangeWatcher(root, "second", [&](const std::string& t, const Paths& p) {
+    other.add(t, p);
+  });
+  ASSERT_NE(second, nullptr);
+  watcher->stop();
+  const std::size_t before = log.size();
+  writeFile(root / "Дни/after-stop.md", "x");
+  other.takeThrough("Дни/after-stop.md");  // the running watcher saw it
+  EXPECT_EQ(log.size(), before);
+  second->stop();
+}
+
+TEST(WatchingStart, AFolderThatCannotBeWatchedGivesNoWatcher) {
+  TempFolder folder;
+  EXPECT_EQ(nolvara::startChangeWatcher(folder / "missing", "t", [](auto&, auto&) {}), nullptr);
+  writeFile(folder / "file", "x");
+  EXPECT_EQ(nolvara::startChangeWatcher(folder / "file", "t", [](auto&, auto&) {}), nullptr);
+}
+
+TEST(WatchingOverflow, ABurstThatOverflowsTheQueueGivesOneEmptyListEvent) {
+  TempFolder folder;
+  const fs::path root = fs::canonical(folder.path());
+  fs::create_directories(root / "Дни");
+  fs::create_directories(root / "Вложения");
+
+  // The sink holds the watcher's thread on the first event, so the kernel queue fills up.
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool held = false, release = false;
+  EventLog log;
+  auto watcher = nolvara::startChangeWatcher(root, "tok", [&](const std::string& t, const Paths& p) {
+    std::unique_lock lock(mutex);
+    if (!held) {
+      held = true;
+      cv.notify_all();
+      cv.wait(lock, [&] { return release; });
+    }
+    log.add(t, p);
+  });
+  ASSERT_NE(watcher, nullptr);
+  writeFile(root / "Дни/first.md", "x");
+  {
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return held; });
+  }
+
+  long limit = 16384;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+  // Alternate two files: the kernel merges an event equal to the one queued just before.
+  {
+    std::ofstream a(root / "Вложения/a.bin"), b(root / "Вложения/b.bin");
+    for (long i = 0; i <= limit; ++i) {
+      auto& out = (i % 2 == 0) ? a : b;
+      out << 'x';
+      out.flush();
+    }
+  }
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  cv.notify_all();
+
+  writeFile(root / "Дни/after.md", "x");
+  int emptyLists = 0;
+  for (const auto& e : log.takeThrough("Дни/after.md")) {
+    if (e.paths.empty()) ++emptyLists;
+  }
+  EXPECT_EQ(emptyLists, 1);
+  watcher->stop();
+}
+
+}  // namespace
