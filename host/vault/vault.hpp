@@ -108,6 +108,10 @@ Result<std::vector<FileRecord>> write(const Path& root, const std::vector<WriteR
 // Saves replaced bytes as a version of the entry with this uid (used by `write`).
 Status saveVersion(const Path& root, const platform::Uuid& uid, std::string_view bytes);
 
+// Replaces the clock that stamps version files (milliseconds since 1970), for tests; nullptr
+// restores the system clock.
+void setVersionClock(long long (*clock)()) noexcept;
+
 // The body of `history`: the versions of the entry with this uid, newest first.
 Result<std::vector<FileRecord>> history(const Path& root, std::string_view id);
 

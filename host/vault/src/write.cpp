@@ -4,6 +4,7 @@
 #include "fs.hpp"
 #include "vault.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <unordered_set>
 
@@ -112,14 +113,25 @@ Result<std::vector<FileRecord>> write(const Path& root, const std::vector<WriteR
   return answer;
 }
 
+namespace {
+std::atomic<long long (*)()> gVersionClock{nullptr};
+}
+
+void setVersionClock(long long (*clock)()) noexcept { gVersionClock.store(clock); }
+
 Status saveVersion(const Path& root, const platform::Uuid& uid, std::string_view bytes) {
   std::string relative = std::string(kHistoryFolder) + "/" + uid.hyphenated(true);
   auto folder = safeJoin(root, relative);
   if (!folder) return std::move(folder).takeFailure();
   if (auto made = platform::createFolders(*folder); !made) return made;
 
-  auto since = std::chrono::system_clock::now().time_since_epoch();
-  long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  long long ms;
+  if (auto clock = gVersionClock.load()) {
+    ms = clock();
+  } else {
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  }
   if (ms < 0) ms = 0;
   std::string name = std::to_string(ms) + "-" + platform::Uuid::random4().hyphenated() + ".md";
 

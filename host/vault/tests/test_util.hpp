@@ -1,0 +1,92 @@
+#pragma once
+// Real temporary journal folders for the storage tests.
+
+#include "vault/fs.hpp"
+#include "vault/vault.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <chrono>
+#include <map>
+#include <set>
+#include <thread>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace nolvara::vault::testing {
+
+namespace fs = std::filesystem;
+
+inline const std::string kUidA = "8c3f6b2e-4d1a-4e2b-9f00-1a2b3c4d5e6f";
+inline const std::string kUidB = "0b9c8d7e-6f5a-4b3c-8d2e-1f0a9b8c7d6e";
+
+// An entry text with the given uid and body (header fields sorted by name, values as JSON).
+inline std::string entryText(const std::string& uid, const std::string& body = "Текст.\n",
+                             const std::string& title = "Запись") {
+  return "---\nnolvara: 1\ntitle: \"" + title + "\"\nuid: \"" + uid + "\"\n---\n" + body;
+}
+
+class TempJournal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "nolvara-vault-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = fs::canonical(pattern);
+  }
+  void TearDown() override {
+    platform::setFaultInjector(nullptr);
+    std::error_code ec;
+    // Read-only files and folders left by a test must not stop the clean-up.
+    for (auto it = fs::recursive_directory_iterator(root_, ec); it != fs::recursive_directory_iterator(); ++it)
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ec);
+    fs::remove_all(root_, ec);
+  }
+
+  fs::path at(const std::string& relative) const { return root_ / fs::path(relative); }
+
+  void put(const std::string& relative, const std::string& bytes) const {
+    fs::path path = at(relative);
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+
+  std::string get(const std::string& relative) const {
+    std::ifstream in(at(relative), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  bool exists(const std::string& relative) const { return fs::exists(fs::symlink_status(at(relative))); }
+
+  // File names in a folder, sorted.
+  std::vector<std::string> names(const std::string& relative) const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(at(relative), ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::vector<std::string> versions(const std::string& uidUpper) const {
+    return names(std::string(kHistoryFolder) + "/" + uidUpper);
+  }
+
+  const fs::path& root() const { return root_; }
+
+  fs::path root_;
+};
+
+inline std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+}  // namespace nolvara::vault::testing
