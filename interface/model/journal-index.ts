@@ -64,6 +64,7 @@ class Index implements JournalIndex {
   // paths or keep them in place; every lookup is checked against this index's own list.
   private paths: Map<string, number>;
   private uids: Map<string, number> | undefined;
+  private duplicates = false;
   // Buckets this index already copied from the one before it (copy on write).
   private owned = new Set<Bucket | Map<string, Bucket>>();
 
@@ -80,6 +81,7 @@ class Index implements JournalIndex {
     for (let i = 0; i < list.length; i++) {
       const entry = list[i];
       if (!paths.has(entry.$path)) paths.set(entry.$path, i);
+      else index.duplicates = true;
       index.classify(entry, (bucket) => bucket.push(entry));
     }
     index.inbox.sort(inboxOrder);
@@ -90,6 +92,8 @@ class Index implements JournalIndex {
   // Gives null when the change is not a handful of in-place replacements and appends.
   static update(previous: Index, list: readonly Entry[]): Index | null {
     const before = previous.list;
+    // Keeping buckets in list order relies on paths being unique.
+    if (previous.duplicates) return null;
     if (list.length < before.length || list.length - before.length > INCREMENTAL_LIMIT) return null;
     const replaced: number[] = [];
     for (let i = 0; i < before.length; i++) {
@@ -116,7 +120,9 @@ class Index implements JournalIndex {
     }
     for (let i = before.length; i < list.length; i++) {
       const entry = list[i];
-      if (!index.paths.has(entry.$path)) index.paths.set(entry.$path, i);
+      // A second entry with a path already listed: list order by path no longer holds.
+      if (index.positionOf(entry.$path) >= 0) return null;
+      index.paths.set(entry.$path, i);
       index.classify(entry, (bucket, key) => index.insert(bucket, key, entry, i));
       if (entry.uid && previous.uids && !previous.uids.has(entry.uid)) previous.uids.set(entry.uid, i);
     }
