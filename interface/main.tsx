@@ -1,8 +1,26 @@
-import { render } from 'preact';
+// Start of the interface: read the preferences and apply the look, connect the desktop host
+// (or a stand-in in the browser tests), then draw the shell and resume the last journal.
 
-// Placeholder start: the application shell replaces this with the real workspace.
-function App() {
-  return <main><h1>Nolvara</h1></main>;
+import { render } from 'preact';
+import './assets/theme.css';
+import './views/shell.css';
+import { setHost, type Host } from './bridge';
+import { connectDesktopHost } from './desktop-host';
+import { App } from './views/app';
+import { startJournal } from './views/journal';
+import { startPrefs } from './views/prefs-state';
+
+async function connectHost(): Promise<void> {
+  try {
+    if (await connectDesktopHost()) return;
+  } catch {
+    // The desktop transport failed to come up: run as in a plain browser.
+  }
+  // The browser tests install a stand-in host before the page's scripts run.
+  const stand = (window as { __nolvaraTestHost?: Host }).__nolvaraTestHost;
+  if (stand) setHost(stand);
 }
 
+startPrefs();
 render(<App />, document.getElementById('app')!);
+void connectHost().then(() => startJournal());

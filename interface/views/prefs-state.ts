@@ -1,0 +1,30 @@
+// The preferences as a signal the screens read, kept in step with the stored record, the
+// look of the document and the text function's language.
+
+import { signal } from '@preact/signals';
+import { PrefsStore, type PrefKey, type Prefs } from '../model/prefs';
+import { platformOf, setTextLanguage, setTextPlatform } from '../model/texts';
+import { applyLook } from './look';
+
+let holder: PrefsStore | null = null;
+export const prefs = signal<Prefs>(new PrefsStore(null, 'ru').current);
+
+function apply(next: Prefs): void {
+  setTextLanguage(next.lang);
+  document.documentElement.lang = next.lang;
+  applyLook({ theme: next.theme, size: next.size, motion: next.motion });
+  prefs.value = next;
+}
+
+// Reads the stored record once, before the first screen is drawn.
+export function startPrefs(): void {
+  holder = new PrefsStore(undefined, navigator.language);
+  setTextPlatform(platformOf(navigator.userAgent));
+  holder.subscribe(apply);
+  apply(holder.current);
+}
+
+export function setPref<K extends PrefKey>(key: K, value: Prefs[K]): void {
+  if (!holder) startPrefs();
+  holder!.set(key, value);
+}
