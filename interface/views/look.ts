@@ -65,7 +65,7 @@ export function applyLook(prefs: LookPrefs, root: HTMLElement = document.documen
     const dark = window.matchMedia(DARK_QUERY);
     const reduced = window.matchMedia(REDUCED_MOTION_QUERY);
     const onChange = () => write(root, last, dark.matches, reduced.matches);
-    
+    dark.addEventListener('change', onChange);
     reduced.addEventListener('change', onChange);
     watch = { root, dark, reduced, onChange };
   }
