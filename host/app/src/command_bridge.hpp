@@ -1,0 +1,52 @@
+#pragma once
+// The page's side of the message bridge, registered on the web channel as "host".
+// The page calls invoke(callId, name, argsJson); every call is answered exactly once through
+// the signal answered(callId, kind, payload):
+//   kind 0: payload is the result as JSON text;
+//   kind 1: payload is the failure text;
+//   kind 2: payload is the id of a large answer to fetch from nolvara://bridge/answer/<id>.
+// Worker commands run on a thread pool; main-thread commands run here, to completion, before
+// the next message of the window is handled.
+
+#include "bulk_answers.hpp"
+#include "command_layer.hpp"
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+namespace nolvara {
+
+class CommandBridge : public QObject {
+  Q_OBJECT
+ public:
+  enum AnswerKind { Result = 0, Failure = 1, BulkResult = 2 };
+
+  CommandBridge(CommandLayer& layer, BulkAnswers& bulk, QObject* parent = nullptr);
+  ~CommandBridge() override;
+
+  // Waits for every worker command to finish (dialogs must have been cancelled first).
+  void drain();
+
+  Q_INVOKABLE void invoke(int callId, const QString& name, const QString& argsJson);
+
+  // Sends journal-change to the page; the payload is the JSON list [token, paths].
+  void sendJournalChange(const QString& payloadJson);
+
+ signals:
+  void answered(int callId, int kind, const QString& payload);
+  void journalChange(const QString& payload);
+
+ private:
+  struct Answer {
+    AnswerKind kind;
+    QString payload;
+  };
+  Answer runCommand(const std::string& name, const QString& argsJson);
+
+  CommandLayer& layer_;
+  BulkAnswers& bulk_;
+  QThreadPool pool_;
+};
+
+}  // namespace nolvara

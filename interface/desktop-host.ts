@@ -1,0 +1,157 @@
+// The desktop shell's transport: the web channel object "host" that the window injects into
+// the page, plus a request to the program's own scheme for answers too large for the channel.
+// Nothing but this module knows how the page reaches the host.
+
+import { setHost, type Host, type JournalChangePayload } from './bridge';
+
+// What the window registers on the web channel as "host".
+export interface ChannelSignal<A extends unknown[]> {
+  connect(callback: (...args: A) => void): void;
+}
+export interface HostChannelObject {
+  invoke(callId: number, name: string, argsJson: string): void;
+  answered: ChannelSignal<[callId: number, kind: number, payload: string]>;
+  journalChange: ChannelSignal<[payloadJson: string]>;
+}
+
+// Reads the UTF-8 text at an address of the program's own scheme. The web engine's fetch()
+// refuses custom schemes, XMLHttpRequest serves them; a failure rejects with the status.
+export type ReadText = (url: string) => Promise<string>;
+
+export function readTextByRequest(url: string): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const request = new XMLHttpRequest();
+    request.open('GET', url);
+    request.responseType = 'text';
+    request.onload = () => (request.status === 200 ? resolve(request.responseText) : reject(request.status));
+    request.onerror = () => reject(0);
+    request.send();
+  });
+}
+
+interface ChannelGlobals {
+  qt?: { webChannelTransport?: unknown };
+  QWebChannel?: new (transport: unknown, ready: (channel: { objects: Record<string, unknown> }) => void) => unknown;
+  nolvaraHost?: Host;
+}
+
+// Large answers wait under a one-shot id at this address (the only place connect-src allows).
+export const BULK_ANSWER_URL = 'nolvara://bridge/answer/';
+
+const enum AnswerKind {
+  Result = 0,
+  Failure = 1,
+  Bulk = 2,
+}
+
+// Only the desktop window injects the channel transport and qwebchannel.js.
+export function desktopShellPresent(scope: ChannelGlobals = globalThis as ChannelGlobals): boolean {
+  return scope.qt?.webChannelTransport !== undefined && typeof scope.QWebChannel === 'function';
+}
+
+export function createDesktopHost(bridge: HostChannelObject, readText: ReadText): Host {
+  let nextCallId = 1;
+  const calls = new Map<number, { name: string; resolve: (v: unknown) => void; reject: (text: string) => void }>();
+  const listeners = new Set<(payload: JournalChangePayload) => void>();
+
+  const collect = async (name: string, id: string): Promise<unknown> => {
+    let text: string;
+    try {
+      text = await readText(BULK_ANSWER_URL + id);
+    } catch {
+      throw `The answer to ${name} could not be collected from the host`;
+    }
+    try {
+      return JSON.parse(text);
+    } catch {
+      throw `The answer to ${name} is not valid JSON`;
+    }
+  };
+
+  bridge.answered.connect((callId, kind, payload) => {
+    const call = calls.get(callId);
+    if (!call) return;
+    calls.delete(callId);
+    if (kind === AnswerKind.Failure) {
+      call.reject(payload);
+    } else if (kind === AnswerKind.Bulk) {
+      collect(call.name, payload).then(call.resolve, call.reject);
+    } else {
+      try {
+        call.resolve(JSON.parse(payload));
+      } catch {
+        call.reject(`The answer to ${call.name} is not valid JSON`);
+      }
+    }
+  });
+
+  bridge.journalChange.connect((payloadJson) => {
+    let payload: unknown;
+    try {
+      payload = JSON.parse(payloadJson);
+    } catch {
+      return;
+    }
+    if (!Array.isArray(payload) || payload.length !== 2 || typeof payload[0] !== 'string' || !Array.isArray(payload[1]))
+      return;
+    for (const listener of [...listeners]) {
+      try {
+        listener(payload as JournalChangePayload);
+      } catch (e) {
+        console.error('journal-change listener failed', e);
+      }
+    }
+  });
+
+  return {
+    present: true,
+    invoke<T>(name: string, args: Record<string, unknown>): Promise<T> {
+      return new Promise<T>((resolve, reject) => {
+        let argsJson: string;
+        try {
+          argsJson = JSON.stringify(args ?? {});
+        } catch {
+          reject(`The arguments of ${name} cannot be sent to the host`);
+          return;
+        }
+        const callId = nextCallId++;
+        calls.set(callId, { name, resolve: resolve as (v: unknown) => void, reject });
+        bridge.invoke(callId, name, argsJson);
+      });
+    },
+    listen(event, callback) {
+      if (event !== 'journal-change') return () => {};
+      listeners.add(callback);
+      return () => {
+        listeners.delete(callback);
+      };
+    },
+  };
+}
+
+let connecting: Promise<boolean> | undefined;
+
+// Connects the page to the desktop shell when it runs inside the window; resolves true once
+// the host answers commands, false in a plain browser (the page then keeps the absent host).
+export function connectDesktopHost(): Promise<boolean> {
+  connecting ??= new Promise<boolean>((resolve) => {
+    const scope = globalThis as ChannelGlobals;
+    if (!desktopShellPresent(scope)) {
+      resolve(false);
+      return;
+    }
+    new scope.QWebChannel!(scope.qt!.webChannelTransport, (channel) => {
+      const bridge = channel.objects.host as HostChannelObject | undefined;
+      if (!bridge) {
+        resolve(false);
+        return;
+      }
+      const desktop = createDesktopHost(bridge, readTextByRequest);
+      setHost(desktop);
+      // The same host for the end-to-end tests and benchmarks, which drive the page from outside.
+      scope.nolvaraHost = desktop;
+      resolve(true);
+    });
+  });
+  return connecting;
+}

@@ -1,0 +1,181 @@
+// Starts the real built app with remote debugging and hands back its page, driven through
+// Playwright over the DevTools protocol. Builds nothing: scripts/test builds first.
+import { chromium, type Browser, type Page } from '@playwright/test';
+import { spawn, type ChildProcess } from 'node:child_process';
+import { appendFileSync, chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startCdpRelay, type CdpRelay } from './cdp-relay';
+
+export const REPO = resolve(fileURLToPath(new URL('../../..', import.meta.url)));
+export const APP_BINARY = process.env.NOLVARA_APP ?? join(REPO, 'build/host/app/nolvara');
+
+export type InvokeAnswer = { ok: true; value: unknown } | { ok: false; failure: string };
+
+export interface LaunchOptions {
+  // An X display such as ":99"; default: the DISPLAY of the test run, else Qt's offscreen platform.
+  display?: string;
+  // Force Qt's offscreen platform (faster; the system opener does not work there).
+  offscreen?: boolean;
+  // Extra environment for the app.
+  env?: Record<string, string>;
+  // Reuse a settings home (XDG_DATA_HOME) from an earlier launch, for resume tests.
+  dataHome?: string;
+}
+
+export interface RunningApp {
+  page: Page;
+  browser: Browser;
+  process: ChildProcess;
+  // Temporary folder of this launch; removed by close().
+  root: string;
+  // XDG_DATA_HOME of the app: the settings folder is inside it.
+  dataHome: string;
+  // The file named by NOLVARA_DIALOG_ANSWERS; see answerDialogs.
+  answersFile: string;
+  // Queues answers for the next native dialogs: a path, or '' for cancel.
+  answerDialogs(...lines: string[]): void;
+  // What the system opener was asked to open, in order (a stand-in xdg-open records it).
+  opened(): string[];
+  // Runs a host command in the page through the page's own bridge module.
+  invoke(name: string, args?: Record<string, unknown>): Promise<InvokeAnswer>;
+  // Like invoke, but throws with the failure text when the command fails.
+  call<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T>;
+  // Makes a folder under this launch's temporary folder (e.g. a journal).
+  folder(name: string): string;
+  // Everything the app printed.
+  output(): string;
+  close(): Promise<void>;
+}
+
+export function freePort(): Promise<number> {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address() as { port: number };
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+async function browserWebSocket(port: number, app: ChildProcess, output: () => string): Promise<string> {
+  // The debugging endpoint comes up a moment after the process starts.
+  for (let attempt = 0; attempt < 300; attempt++) {
+    if (app.exitCode !== null || app.signalCode !== null)
+      throw new Error(`the app ended before its debugging endpoint came up:\n${output()}`);
+    try {
+      const res = await fetch(`http://127.0.0.1:${port}/json/version`);
+      if (res.ok) return ((await res.json()) as { webSocketDebuggerUrl: string }).webSocketDebuggerUrl;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`the app's debugging endpoint never came up:\n${output()}`);
+}
+
+export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp> {
+  if (!existsSync(APP_BINARY)) throw new Error(`${APP_BINARY} is missing: build the project first (scripts/build)`);
+  const root = mkdtempSync(join(tmpdir(), 'nolvara-e2e-'));
+  const dataHome = options.dataHome ?? join(root, 'data');
+  mkdirSync(dataHome, { recursive: true });
+  const answersFile = join(root, 'dialog-answers');
+  writeFileSync(answersFile, '');
+
+  // A stand-in for the system opener so that no test starts a real browser or file manager.
+  const bin = join(root, 'bin');
+  const openedLog = join(root, 'opened');
+  mkdirSync(bin);
+  writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${openedLog}'\n`);
+  chmodSync(join(bin, 'xdg-open'), 0o755);
+
+  const port = await freePort();
+  const env: Record<string, string> = {
+    ...(process.env as Record<string, string>),
+    PATH: `${bin}:${process.env.PATH ?? '/usr/bin:/bin'}`,
+    XDG_DATA_HOME: dataHome,
+    XDG_CONFIG_HOME: join(root, 'config'),
+    XDG_CACHE_HOME: join(root, 'cache'),
+    NOLVARA_DIALOG_ANSWERS: answersFile,
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+    QTWEBENGINE_CHROMIUM_FLAGS:
+      process.env.QTWEBENGINE_CHROMIUM_FLAGS ??
+      '--disable-background-networking --disable-component-update --disable-domain-reliability --no-pings',
+    ...(options.env ?? {}),
+  };
+  if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
+  if (options.display) env.DISPLAY = options.display;
+  if (options.offscreen || !env.DISPLAY) env.QT_QPA_PLATFORM = 'offscreen';
+
+  let log = '';
+  const child = spawn(APP_BINARY, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  child.stdout!.on('data', (d) => (log += d));
+  child.stderr!.on('data', (d) => (log += d));
+  const output = () => log;
+
+  let relay: CdpRelay | undefined;
+  let browser: Browser | undefined;
+  const close = async () => {
+    await browser?.close().catch(() => {});
+    await relay?.close().catch(() => {});
+    if (child.exitCode === null && child.signalCode === null) {
+      const ended = new Promise((r) => child.once('exit', r));
+      child.kill('SIGTERM');
+      await ended;
+    }
+    rmSync(root, { recursive: true, force: true });
+  };
+
+  try {
+    relay = await startCdpRelay(await browserWebSocket(port, child, output));
+    browser = await chromium.connectOverCDP(relay.endpoint);
+    const context = browser.contexts()[0];
+    const page = context.pages()[0] ?? (await context.waitForEvent('page'));
+    await page.waitForFunction(() => (globalThis as { nolvaraHost?: unknown }).nolvaraHost !== undefined);
+
+    const invoke = (name: string, args: Record<string, unknown> = {}) =>
+      page.evaluate(
+        async ([n, a]) => {
+          const host = (globalThis as unknown as { nolvaraHost: { invoke(n: string, a: unknown): Promise<unknown> } })
+            .nolvaraHost;
+          try {
+            return { ok: true as const, value: await host.invoke(n, a) };
+          } catch (e) {
+            return { ok: false as const, failure: typeof e === 'string' ? e : String(e) };
+          }
+        },
+        [name, args] as const,
+      );
+
+    return {
+      page,
+      browser,
+      process: child,
+      root,
+      dataHome,
+      answersFile,
+      answerDialogs: (...lines) => appendFileSync(answersFile, lines.map((l) => `${l}\n`).join('')),
+      opened: () => (existsSync(openedLog) ? readFileSync(openedLog, 'utf8').split('\n').filter(Boolean) : []),
+      invoke,
+      call: async <T>(name: string, args: Record<string, unknown> = {}) => {
+        const answer = await invoke(name, args);
+        if (!answer.ok) throw new Error(`${name} failed: ${answer.failure}`);
+        return answer.value as T;
+      },
+      folder: (name) => {
+        const dir = join(root, name);
+        mkdirSync(dir, { recursive: true });
+        return dir;
+      },
+      output,
+      close,
+    };
+  } catch (e) {
+    await close();
+    throw new Error(`${e instanceof Error ? e.message : String(e)}\n--- app output ---\n${output()}`);
+  }
+}
