@@ -1,0 +1,254 @@
+import { describe, expect, test } from 'vitest';
+import { withFields, type Entry } from './entry';
+import {
+  canCarryIntention,
+  continueDay,
+  endOfWorkHint,
+  eveningRefusal,
+  finishDay,
+  goalProgress,
+  morningPlan,
+  restartOffered,
+  saveWeeklyReview,
+  weekDays,
+  weeklyAnswers,
+  type Evening,
+} from './daycycle';
+import { mergeByPath } from './entry';
+import { indexEntries } from './journal-index';
+import { day, entry, task } from './test-fixtures';
+
+const D = '2026-12-17';
+const NEXT = '2026-12-18';
+const anchor = () => entry('season', { date: '2026-12-14' }, 'Начало');
+
+// Writes a batch into the list the way a successful save would.
+const saved = (list: Entry[], batch: Entry[]) => mergeByPath(list, batch);
+
+function evening(list: Entry[], fields: Partial<Evening> = {}): Evening {
+  const index = indexEntries(list);
+  return {
+    viewedDay: D,
+    today: D,
+    day: index.byPath(`Дни/${D}.md`) ?? day(D, { $hash: undefined }),
+    carry: [],
+    carryIntention: false,
+    step: '',
+    ...fields,
+  };
+}
+
+describe('evening', () => {
+  const dayTasks = () => [
+    task({ title: 'м1', date: D, main: 'yes', done: 'yes' }),
+    task({ title: 'м2', date: D, main: 'yes' }),
+    task({ title: 'другое', date: D, done: 'yes' }),
+    task({ title: 'в архиве', date: D, main: 'yes', done: 'yes', archived: 'yes' }),
+  ];
+
+  test('the first close counts the main tasks; closing again keeps them; keep going recounts', () => {
+    let list = [day(D, { planned: 'yes' }), ...dayTasks()];
+    const first = finishDay(indexEntries(list), evening(list)).batch[0];
+    expect(first).toMatchObject({ closed: 'yes', planned: '', mainCount: '2', mainDone: '1' });
+    list = saved(list, [first]);
+
+    // A third main task finished after the close does not change the recorded counts.
+    list = saved(list, [task({ date: D, main: 'yes', done: 'yes' })]);
+    const again = finishDay(indexEntries(list), evening(list)).batch[0];
+    expect([again.mainCount, again.mainDone]).toEqual(['2', '1']);
+
+    list = saved(list, continueDay(again).batch);
+    const reopened = indexEntries(list).byPath(`Дни/${D}.md`) as Entry;
+    expect([reopened.closed, reopened.mainCount, reopened.mainDone]).toEqual(['', '', '']);
+    const recount = finishDay(indexEntries(list), evening(list)).batch[0];
+    expect([recount.mainCount, recount.mainDone]).toEqual(['3', '2']);
+  });
+
+  test('a day without a file is closed as a new entry with zero counts', () => {
+    const plan = finishDay(indexEntries([]), evening([]));
+    expect(plan.batch[0]).toMatchObject({ $path: `Дни/${D}.md`, closed: 'yes', mainCount: '0', mainDone: '0' });
+    expect(plan.undoable).toBe(false);
+  });
+
+  test('ticked tasks go to their next day by the moving rule; done ones stay', () => {
+    const open = task({ title: 'не успела', date: D, main: 'yes', moves: '1' });
+    const done = task({ title: 'готово', date: D, done: 'yes' });
+    const list = [day(D), open, done];
+    const batch = finishDay(indexEntries(list), evening(list, { carry: [open, done] })).batch;
+    expect(batch.slice(1).map((e) => [e.title, e.date, e.main, e.moves])).toEqual([['не успела', NEXT, '', '2']]);
+  });
+
+  // [what, tomorrow's fields or null for no file, outcome, carried]
+  const carry: Array<[string, Record<string, string> | null, string, boolean]> = [
+    ['tomorrow has no file', null, 'different', true],
+    ['tomorrow is empty', {}, 'different', true],
+    ['tomorrow has an intention', { $body: 'своё' }, 'different', false],
+    ['tomorrow is closed', { closed: 'yes' }, 'different', false],
+    ['tomorrow is planned', { planned: 'yes' }, 'different', false],
+    ['the day went as planned', null, 'asPlanned', false],
+  ];
+  test.each(carry)('carrying the intention when %s', (_name, tomorrow, outcome, carried) => {
+    const list = [day(D, { $body: 'Спокойный день' }), ...(tomorrow ? [day(NEXT, tomorrow)] : [])];
+    const copy = withFields(list[0], { eveningOutcome: outcome });
+    const batch = finishDay(indexEntries(list), evening(list, { day: copy, carryIntention: true, step: '  Позвонить  ' })).batch;
+    const next = batch.find((e) => e.$path === `Дни/${NEXT}.md`);
+    expect(next ? [next.$body, next.planned] : null).toEqual(carried ? ['Спокойный день', 'yes'] : null);
+    const step = batch.find((e) => e.$kind === 'task');
+    expect(step ? [step.title, step.date] : null).toEqual(outcome === 'different' ? ['Позвонить', NEXT] : null);
+  });
+
+  test('the carry box is offered only for a day with an intention and an open, empty tomorrow', () => {
+    const withIntention = day(D, { $body: 'x' });
+    expect(canCarryIntention(indexEntries([withIntention]), withIntention, D, D)).toBe(true);
+    expect(canCarryIntention(indexEntries([withIntention, day(NEXT, { closed: 'yes' })]), withIntention, D, D)).toBe(false);
+    expect(canCarryIntention(indexEntries([day(D)]), day(D), D, D)).toBe(false);
+  });
+
+  test('the evening refuses a day still ahead', () => {
+    expect(eveningRefusal(NEXT, D)).toBe('Этот день ещё впереди.');
+    expect(eveningRefusal(D, D)).toBeNull();
+  });
+});
+
+describe('end-of-work hint', () => {
+  const stopAt18 = (fields: Record<string, string> = {}) => day(D, { stop: '1080', ...fields });
+  const long = task({ title: 'длинное', date: D, minutes: '120' });
+  const hintAt = (list: Entry[], clock: number, more: Partial<{ tips: boolean; viewedDay: string }> = {}) =>
+    endOfWorkHint(indexEntries(list), { viewedDay: D, today: D, tips: true, clockMinutes: clock, ...more });
+
+  // [what, clock minutes, hinted title or null, minutes shown]
+  const window: Array<[string, number, string | null, number]> = [
+    ['121 minutes before: too early', 1080 - 121, null, 0],
+    ['120 minutes before (the task needs more)', 1080 - 120, null, 0],
+    ['90 minutes before', 1080 - 90, 'длинное', 90],
+    ['at the stop time', 1080, 'длинное', 0],
+    ['an hour after, shown as 0', 1080 + 60, 'длинное', 0],
+    ['61 minutes after: too late', 1080 + 61, null, 0],
+  ];
+  test.each(window)('%s', (_name, clock, title, shown) => {
+    const hint = hintAt([stopAt18(), long], clock);
+    expect(hint ? [hint.task.title, hint.minutesLeft] : null).toEqual(title ? [title, shown] : null);
+  });
+
+  test('only a not-done other task longer than the minutes left is named, the first in order', () => {
+    const list = [
+      stopAt18(),
+      task({ title: 'главное', date: D, main: 'yes', minutes: '120' }),
+      task({ title: 'сделано', date: D, done: 'yes', minutes: '120' }),
+      task({ title: 'короткое', date: D, minutes: '45' }),
+      task({ title: 'первое длинное', date: D, minutes: '100' }),
+      task({ title: 'второе длинное', date: D, minutes: '110' }),
+    ];
+    expect(hintAt(list, 1080 - 90)?.task.title).toBe('первое длинное');
+    expect(hintAt(list.slice(0, 4), 1080 - 90)).toBeNull();
+  });
+
+  test.each([
+    ['dismissed for the day', [stopAt18({ dismiss: 'yes' }), long], {}],
+    ['tips off', [stopAt18(), long], { tips: false }],
+    ['another day than today', [day(NEXT, { stop: '1080' }), { ...long, date: NEXT }], { viewedDay: NEXT }],
+    ['no stop time', [day(D), long], {}],
+  ] as Array<[string, Entry[], Partial<{ tips: boolean; viewedDay: string }>]>)('no hint when %s', (_name, list, more) => {
+    expect(hintAt(list, 1080 - 30, more)).toBeNull();
+  });
+
+  test('a stop time of midnight is a stop time', () => {
+    expect(hintAt([day(D, { stop: '0' }), long], 30)?.minutesLeft).toBe(0);
+  });
+});
+
+describe('morning plan', () => {
+  test('the batch holds the day, a new anchor, the first task and the inbox task, in order', () => {
+    const inboxTask = task({ title: 'из входящих' });
+    // Two main tasks already: the typed first task is the third, the inbox task would be a fourth.
+    const list = [task({ date: D, main: 'yes' }), task({ date: D, main: 'yes', done: 'yes' }), inboxTask];
+    const plan = morningPlan(indexEntries(list), { viewedDay: D, today: D, intention: ' Тихо ', firstTask: ' Макет ', inboxTask });
+    expect(plan?.undoable).toBe(false);
+    expect(plan?.batch.map((e) => [e.$path.split('/')[0], e.title, e.$body, e.main, e.date, e.planned])).toEqual([
+      ['Дни', D, 'Тихо', undefined, undefined, ''],
+      ['Сезоны', 'Начало сезонов', '', undefined, '2026-12-14', undefined],
+      ['Дела', 'Макет', '', 'yes', D, undefined],
+      ['Дела', 'из входящих', '', '', D, undefined],
+    ]);
+  });
+
+  test('a plan for a later day is planned; an empty intention keeps the stored one', () => {
+    const list = [anchor(), day(NEXT, { $body: 'было' })];
+    const plan = morningPlan(indexEntries(list), { viewedDay: NEXT, today: D, intention: '', firstTask: 'Шаг' });
+    expect(plan?.batch.map((e) => e.$kind)).toEqual(['day', 'task']);
+    expect(plan?.batch[0]).toMatchObject({ $body: 'было', planned: 'yes', resumed: '' });
+  });
+
+  test('with three main tasks the first task is an other task', () => {
+    const list = [anchor(), ...[1, 2, 3].map(() => task({ date: D, main: 'yes', done: 'yes' }))];
+    const plan = morningPlan(indexEntries(list), { viewedDay: D, today: D, intention: '', firstTask: 'Ещё' });
+    expect(plan?.batch[1].main).toBeUndefined();
+  });
+
+  test('the Restart page marks the day resumed and adds the agreement as a commitment', () => {
+    const plan = morningPlan(indexEntries([anchor()]), {
+      viewedDay: D,
+      today: D,
+      intention: 'Вернуться',
+      firstTask: '',
+      restart: { agreement: 'Ответить Вере' },
+    });
+    expect(plan?.batch.map((e) => [e.$kind, e.resumed, e.title, e.person])).toEqual([
+      ['day', 'yes', D, undefined],
+      ['task', undefined, 'Ответить Вере', 'Договорённость'],
+    ]);
+  });
+
+  test('an empty form saves nothing', () => {
+    expect(morningPlan(indexEntries([]), { viewedDay: D, today: D, intention: ' ', firstTask: '' })).toBeNull();
+  });
+});
+
+test.each([
+  ['two days', '2026-12-15', false],
+  ['three days', '2026-12-14', true],
+  ['a planned day does not count as lived', null, false],
+] as Array<[string, string | null, boolean]>)('the restart is offered after a gap of %s', (_name, last, offered) => {
+  const list = last ? [day(last)] : [day('2026-12-16', { planned: 'yes' })];
+  expect(restartOffered(indexEntries(list), D, D)).toBe(offered);
+});
+
+describe('weekly review', () => {
+  const answers = { bright: 'Пирог', agreements: '', release: 'Спешку', outcome: 'Макет', simplify: '' };
+
+  test('joins the non-empty answers and hands the outcome to next week', () => {
+    const plan = saveWeeklyReview(indexEntries([]), D, D, answers);
+    expect(plan.batch.map((e) => e.$path)).toEqual(['Недели/2026-12-14.md', 'Недели/2026-12-21.md']);
+    expect(plan.batch[0]).toMatchObject({ ...answers, review: 'Пирог · Спешку · Макет', title: '2026-12-14' });
+    expect(plan.batch[1].previous).toBe('Макет');
+    expect(weeklyAnswers(plan.batch[0])).toEqual(answers);
+  });
+
+  test('next week is left alone when it already holds that outcome, or both are empty', () => {
+    const list = [entry('week', { previous: 'Макет' }, '2026-12-21')];
+    expect(saveWeeklyReview(indexEntries(list), D, D, answers).batch).toHaveLength(1);
+    expect(saveWeeklyReview(indexEntries([]), D, D, { ...answers, outcome: '' }).batch).toHaveLength(1);
+  });
+});
+
+test.each([
+  ['a quarter', { target: '4', value: '1', unit: 'ужина' }, { text: '1 / 4 ужина', max: 4, value: 1 }],
+  ['no value yet', { target: '4' }, { text: '0 / 4', max: 4, value: 0 }],
+  ['over the target', { target: '4', value: '5' }, { text: '5 / 4', max: 4, value: 5 }],
+  ['a target of zero', { target: '0', value: 'x' }, { text: 'x / 0', max: 1, value: 0 }],
+  ['no target', { value: '3' }, null],
+] as Array<[string, Record<string, string>, unknown]>)('goal progress: %s', (_name, fields, expected) => {
+  expect(goalProgress(entry('goal', fields))).toEqual(expected);
+});
+
+test('the week tally sums the closed days of that week only', () => {
+  const list = [
+    day('2026-12-13', { mainDone: '9', mainCount: '9' }),
+    day('2026-12-14', { mainDone: '2', mainCount: '3' }),
+    day('2026-12-16', { mainDone: '1', mainCount: '1', archived: 'yes' }),
+    day('2026-12-20', { mainDone: '1' }),
+    day('2026-12-21', { mainDone: '9', mainCount: '9' }),
+  ];
+  const tally = weekDays(indexEntries(list), '2026-12-14');
+  expect([tally.days.map((e) => e.title), tally.mainDone, tally.mainCount]).toEqual([['2026-12-20', '2026-12-14'], 3, 3]);
+});
