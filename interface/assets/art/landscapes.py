@@ -141,7 +141,9 @@ def dawn():
         return HORIZON
 
     pines = trees(rng, 1560, 1940, lambda x: hill_y(x) + 10, 26, 58, 11)
-    pines_far = trees(rng, 1180, 1560, lambda x: HORIZON - 3 - max(0, (x - 1180) / 380) * 12, 5, 12, 4)
+    # the forest on the far shore reads as a soft, finely broken band, not single trees
+    treeline = displaced([(1160, HORIZON - 2), (1300, HORIZON - 7), (1450, HORIZON - 11), (1580, HORIZON - 16)],
+                         rng, 0.18, 7)
 
     sun_glow = f'''
     <circle cx="{sun_x}" cy="{sun_y}" r="260" fill="url(#sunHalo)"/>
@@ -234,7 +236,7 @@ def dawn():
       <rect x="980" y="{384 - LIFT}" width="1000" height="22" rx="11" fill="#fff6ec" opacity="0.6"/>
     </g>
     <path d="{ridge_path(near)}" fill="url(#nearFill)" opacity="0.92"/>
-    <path d="{pines_far}" fill="#7f909a" opacity="0.55" filter="url(#blur1)"/>
+    <path d="{ridge_path(treeline)}" fill="#7f909a" opacity="0.5" filter="url(#soft)"/>
     <path d="{ridge_path(hill, HORIZON + 16)}" fill="url(#hillFill)"/>
     <path d="{pines}" fill="#3f5b61"/>
   </g>
