@@ -15,7 +15,8 @@ namespace {
 
 QString failureOf(QNetworkReply* reply) {
   int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (reply->error() == QNetworkReply::NoError && status != 0 && (status < 200 || status > 299))
+  // An answer that is not a success is reported by its status, whatever error Qt maps it to.
+  if (status != 0 && (status < 200 || status > 299))
     return QStringLiteral("The update service answered HTTP %1").arg(status);
   if (reply->error() != QNetworkReply::NoError)
     return QStringLiteral("The update service is unreachable: %1").arg(reply->errorString());
