@@ -217,7 +217,7 @@ export class Sync {
     } finally {
       store.busy.value = false;
     }
-    if (mode === 'close' || !store.token.value) return;
+    if (!store.token.value) return;
     if (opening.length > 0) {
       await this.save(opening, false);
     } else if (store.entries.value.length > 0) {
