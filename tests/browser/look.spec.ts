@@ -30,6 +30,12 @@ const fixture = `<!doctype html>
     <div class="dialog enter-dialog" id="dialog">Nolvara</div>
     <span class="logo" id="logo"></span>
     <div id="welcome" style="padding: var(--welcome-pad)"></div>
+    <div class="box" id="kinds">
+      <button class="btn-primary" id="primary">Начать день</button>
+      <button class="btn-bordered" aria-pressed="true" id="pressed">Удалось</button>
+      <button class="btn-icon" aria-pressed="true" id="pressed-icon" aria-label="Главное"></button>
+      <button class="btn-primary" disabled id="disabled">Сохранить</button>
+    </div>
   </div>
 </div>
 <script type="module">import * as look from '/look.js'; window.look = look; window.lookReady = true;</script>
@@ -129,6 +135,17 @@ test.describe('colour sets', () => {
     await page.hover('#hero');
     expect(await css(page, '#hero', '--veil-to')).toBe('42%');
   });
+});
+
+test('control kinds: primary, chosen by aria-pressed, icon buttons left plain, disabled', async ({ page }) => {
+  await openLook(page, { theme: 'dark', size: 14, motion: false });
+  expect(await css(page, '#primary', 'backgroundColor')).toBe('rgb(8, 102, 79)');
+  expect(await css(page, '#primary', 'color')).toBe('rgb(255, 255, 255)');
+  expect(await css(page, '#pressed', 'backgroundColor')).toBe('rgb(35, 63, 53)'); // mint of the dark set
+  expect(await css(page, '#pressed', 'color')).toBe('rgb(144, 218, 186)');
+  expect(await css(page, '#pressed-icon', 'backgroundColor')).toBe('rgba(0, 0, 0, 0)');
+  expect(await css(page, '#disabled', 'opacity')).toBe('0.5');
+  expect((await box(page, '#pressed-icon')).width).toBeCloseTo(33, 0);
 });
 
 test.describe('motion', () => {
