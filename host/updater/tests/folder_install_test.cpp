@@ -76,3 +76,38 @@ TEST(FolderInstall, RefusalSaysHowToUpdateInstead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The archive that packaging.cmake makes with CPack is one the install accepts, and a plain
+// `cmake --install` of the same project is one it refuses.
+TEST(FolderInstall, AcceptsTheArchiveCPackMakes) {
+  TempDir dir;
+  fs::path build = dir.path() / "build";
+  std::string output;
+  ASSERT_EQ(run({NOLVARA_CMAKE_COMMAND, "-S", NOLVARA_PACKAGE_FIXTURE_DIR, "-B", build.string(),
+                 std::string("-DNOLVARA_UPDATER_DIR=") + NOLVARA_UPDATER_DIR},
+                &output),
+            0)
+      << output;
+  ASSERT_EQ(run({NOLVARA_CPACK_COMMAND, "--config", (build / "CPackConfig.cmake").string(), "-B", build.string()},
+                &output),
+            0)
+      << output;
+  fs::path archive = build / "nolvara-1.9.1-linux-x86_64.tar.gz";
+  ASSERT_TRUE(fs::exists(archive)) << output;
+
+  fs::path installed = dir.path() / "apps" / "nolvara";
+  makeProgramFolder(installed, {.version = "1.9.0"});
+  auto failure = installArchiveOverFolder(archive, installed, "nolvara", kSite);
+  ASSERT_FALSE(failure) << *failure;
+  EXPECT_EQ(readFile(installed / "resources" / "version.txt"), "1.9.1\n");
+  EXPECT_EQ(versionOfProgramIn(installed), "1.9.1");
+
+  fs::path plainInstall = dir.path() / "plain";
+  ASSERT_EQ(run({NOLVARA_CMAKE_COMMAND, "--install", build.string(), "--prefix", plainInstall.string()}, &output), 0)
+      << output;
+  EXPECT_TRUE(refusalForProgramFolder(plainInstall, kSite)) << "a plain install carries the archive marker";
+}
+
+}  // namespace
