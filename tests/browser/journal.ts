@@ -66,3 +66,10 @@ export function fileText(page: Page, path: string): Promise<string | undefined> 
 export function allFiles(page: Page): Promise<Record<string, string>> {
   return page.evaluate(() => Object.fromEntries([...window.__fakeHost!.files].map(([p, f]) => [p, f.text])));
 }
+
+// Stops the page's clock (a minute on from the start), so timers such as the toast's 5.5 s
+// run only when a test asks. Effects of the page that wait for a frame stop too, so call it
+// only once the screen under test is drawn.
+export async function holdClock(page: Page, start = '2026-12-17T10:00:00'): Promise<void> {
+  await page.clock.pauseAt(new Date(Date.parse(start) + 60_000));
+}

@@ -1,0 +1,166 @@
+// The frame around every screen: keyboard table, sidebar width and sections, side column,
+// theme, toast and dialog focus.
+import { expect, test, type Page } from '@playwright/test';
+import { anchor, day, openApp, task } from './journal';
+
+const TODAY = '2026-12-17';
+
+// Sends a key press as the browser gets it from the system, with the character the layout
+// produces (`key`) and the physical key (`code`) set separately.
+async function pressRaw(page: Page, key: string, code: string, vk: number, modifiers: number) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key, code, windowsVirtualKeyCode: vk, modifiers });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, windowsVirtualKeyCode: vk, modifiers });
+  await cdp.detach();
+}
+const CTRL = 2;
+
+test.describe('shortcuts follow the physical key for letters', () => {
+  const cases = [
+    { what: 'Ctrl+N on a Russian layout', key: 'т', code: 'KeyN', vk: 78, opens: true },
+    { what: 'Ctrl+N on an English layout', key: 'n', code: 'KeyN', vk: 78, opens: true },
+    { what: 'a layout that puts "n" on another key', key: 'n', code: 'KeyB', vk: 66, opens: false },
+  ];
+  for (const c of cases) {
+    test(`${c.what} ${c.opens ? 'opens' : 'does not open'} the quick note`, async ({ page }) => {
+      await openApp(page, { files: [anchor('2026-12-14'), day(TODAY)] });
+      await expect(page.getByRole('heading', { level: 1 })).toBeVisible();
+      await pressRaw(page, c.key, c.code, c.vk, CTRL);
+      await expect(page.getByRole('dialog')).toHaveCount(c.opens ? 1 : 0);
+      if (c.opens) await expect(page.getByPlaceholder('Что пришло в голову?')).toBeFocused();
+    });
+  }
+
+  test('the quick note captures into the inbox and the dialog gives the focus back', async ({ page }) => {
+    await openApp(page, { files: [anchor('2026-12-14'), day(TODAY)] });
+    const plus = page.getByRole('button', { name: 'Быстрая запись Ctrl+N' });
+    await plus.focus();
+    await page.keyboard.press('Enter');
+    const capture = page.getByRole('dialog').getByRole('button', { name: 'Записать' });
+    await page.getByPlaceholder('Что пришло в голову?').fill('   ');
+    await expect(capture).toBeDisabled();
+    await page.getByPlaceholder('Что пришло в голову?').fill('Позвонить в мастерскую');
+    await page.keyboard.press('Enter');
+    await expect(page.getByRole('dialog')).toHaveCount(0);
+    await expect(page.getByRole('status')).toContainText('Сохранено');
+    await expect(plus).toBeFocused();
+    await expect(page.getByRole('button', { name: /Входящие\s*1/ })).toBeVisible();
+  });
+
+  test('Tab stays inside an open dialog and Escape closes it', async ({ page }) => {
+    await openApp(page, { files: [anchor('2026-12-14'), day(TODAY)] });
+    await page.getByRole('button', { name: 'Ещё', exact: true }).last().click();
+    const dialog = page.getByRole('dialog');
+    for (let i = 0; i < 8; i++) {
+      await page.keyboard.press('Tab');
+      expect(await dialog.evaluate((d) => d.contains(document.activeElement))).toBe(true);
+    }
+    await page.keyboard.press('Escape');
+    await expect(dialog).toHaveCount(0);
+  });
+});
+
+test.describe('text size keys', () => {
+  const cases = [
+    { from: 12, keys: ['Control+Minus'], to: '12px' },
+    { from: 19, keys: ['Control+Equal'], to: '19px' },
+    { from: 17, keys: ['Control+Digit0'], to: '14px' },
+    { from: 14, keys: ['Control+Equal', 'Control+Equal'], to: '16px' },
+  ];
+  for (const c of cases) {
+    test(`${c.keys.join(', ')} at ${c.from} gives ${c.to}`, async ({ page }) => {
+      await openApp(page, { files: [anchor('2026-12-14')], prefs: { size: c.from } });
+      await expect(page.getByRole('heading', { level: 1 })).toBeVisible();
+      for (const key of c.keys) await page.keyboard.press(key);
+      await expect(page.locator('html')).toHaveCSS('font-size', c.to);
+      const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('prefs')!).size);
+      expect(`${stored}px`).toBe(c.to === `${c.from}px` && c.keys.length === 1 && c.to !== '14px' ? c.to : c.to);
+    });
+  }
+});
+
+test.describe('the sidebar divider', () => {
+  const cases = [
+    { window: 1000, far: 380 },
+    { window: 800, far: 334 },
+  ];
+  for (const c of cases) {
+    test(`dragged to the far right stops at ${c.far} in a ${c.window}-pixel window`, async ({ page }) => {
+      await page.setViewportSize({ width: c.window, height: 700 });
+      await openApp(page, { files: [anchor('2026-12-14')] });
+      const divider = page.getByRole('separator', { name: 'Ширина панели' });
+      const box = (await divider.boundingBox())!;
+      await page.mouse.move(box.x + 4, box.y + 200);
+      await page.mouse.down();
+      await page.mouse.move(c.window - 5, 300, { steps: 4 });
+      await page.mouse.up();
+      await expect(page.getByRole('complementary', { name: 'Разделы' })).toHaveJSProperty('offsetWidth', c.far);
+      await page.mouse.move(10, 300);
+      await expect(page.getByRole('complementary', { name: 'Разделы' })).toHaveJSProperty('offsetWidth', c.far);
+    });
+  }
+
+  test('arrow keys change the width by 10 within 184..380', async ({ page }) => {
+    await openApp(page, { files: [anchor('2026-12-14')], prefs: { width: 190 } });
+    const divider = page.getByRole('separator', { name: 'Ширина панели' });
+    await divider.focus();
+    await page.keyboard.press('ArrowLeft');
+    await expect(divider).toHaveAttribute('aria-valuenow', '184');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    await expect(divider).toHaveAttribute('aria-valuenow', '204');
+  });
+});
+
+test('the side column appears at 890 pixels of content width, not at 889', async ({ page }) => {
+  await openApp(page, { files: [anchor('2026-12-14')] });
+  const sidebar = page.getByRole('complementary', { name: 'Разделы' });
+  const side = page.getByRole('complementary', { name: 'Обзор' });
+  const width = await sidebar.evaluate((el) => el.getBoundingClientRect().width);
+  await page.setViewportSize({ width: Math.round(width) + 889, height: 700 });
+  await expect(side).toHaveCount(0);
+  await page.setViewportSize({ width: Math.round(width) + 890, height: 700 });
+  await expect(side).toBeVisible();
+});
+
+test.describe('sections in the sidebar', () => {
+  const cases = [
+    { all: false, names: ['Сегодня', 'Входящие', 'Неделя', 'Ещё'] },
+    { all: true, names: ['Сегодня', 'Входящие', 'Неделя', 'Заметки', 'Проекты', 'Сезон', 'Год', 'Ревью', 'Архив'] },
+  ];
+  for (const c of cases) {
+    test(`with all sections ${c.all ? 'on' : 'off'}`, async ({ page }) => {
+      await openApp(page, { files: [anchor('2026-12-14')], prefs: { all: c.all } });
+      const items = page.getByRole('navigation').getByRole('listitem');
+      await expect(items).toHaveText(c.names);
+    });
+  }
+
+  test('"Ещё" unfolds the other six, and the inbox count is hidden at zero', async ({ page }) => {
+    await openApp(page, { files: [anchor('2026-12-14')] });
+    await expect(page.getByRole('navigation').getByRole('button', { name: 'Входящие', exact: true })).toBeVisible();
+    await page.getByRole('navigation').getByRole('button', { name: 'Ещё' }).click();
+    await expect(page.getByRole('navigation').getByRole('listitem')).toHaveCount(10);
+  });
+});
+
+test('theme auto follows the system scheme at once', async ({ page }) => {
+  await page.emulateMedia({ colorScheme: 'light' });
+  await openApp(page, { files: [anchor('2026-12-14')] });
+  const html = page.locator('html');
+  await expect(html).toHaveAttribute('data-theme', 'light');
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await expect(html).toHaveAttribute('data-theme', 'dark');
+});
+
+test('a conflict reported by the host becomes the fixed message, and the card keeps its text', async ({ page }) => {
+  const t = task({ title: 'Старое название', date: TODAY });
+  await openApp(page, { files: [anchor('2026-12-14'), day(TODAY), t] });
+  await page.getByRole('button', { name: 'Старое название' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Дело' });
+  await dialog.getByPlaceholder('Название').fill('Новое название');
+  await page.evaluate((p) => window.__fakeHost!.failNextWrite(`conflict ${p}`), t.path);
+  await dialog.getByRole('button', { name: 'Сохранить' }).click();
+  await expect(dialog.getByRole('alert')).toHaveText('Файл изменён или перемещён вне Nolvara. Оригинал не перезаписан.');
+  await expect(dialog.getByPlaceholder('Название')).toHaveValue('Новое название');
+});

@@ -1,0 +1,234 @@
+// The day page as a person uses it: morning form or plan, starring, the end-of-work hint,
+// the evening with its carry-over, and the focus timer.
+import { expect, test, type Page } from '@playwright/test';
+import { anchor, day, fileText, holdClock, openApp, task } from './journal';
+
+const TODAY = '2026-12-17';
+const TOMORROW = '2026-12-18';
+
+function fieldOf(text: string | undefined, name: string): string | undefined {
+  const m = text?.match(new RegExp(`^${name}: (".*")$`, 'm'));
+  return m ? JSON.parse(m[1]) : undefined;
+}
+
+async function dayFileOf(page: Page, key: string) {
+  return fileText(page, `Дни/${key}.md`);
+}
+
+test.describe('morning form versus plan', () => {
+  test('a new day without tasks shows the form, and starting it writes the day and a main task', async ({ page }) => {
+    await openApp(page, { files: [anchor('2026-12-14')] });
+    const start = page.getByRole('button', { name: 'Начать день' });
+    await expect(start).toBeDisabled();
+    await page.getByLabel('Как вы хотите провести этот день?').fill('Спокойно поужинать');
+    await page.getByLabel('Какое одно дело поможет?').fill('Отправить макет');
+    await start.click();
+    await expect(page.getByRole('list', { name: 'Главное' }).getByText('Отправить макет')).toBeVisible();
+    await expect(page.getByLabel('Как вы хотите провести этот день?')).toHaveCount(0);
+    const dayText = await dayFileOf(page, TODAY);
+    expect(dayText).toMatch(/\n---\nСпокойно поужинать$/);
+    expect(fieldOf(dayText, 'planned')).toBeUndefined();
+    const files = await page.evaluate(() => [...window.__fakeHost!.files.values()].map((f) => f.text));
+    const made = files.find((t) => t.includes('title: "Отправить макет"'));
+    expect(fieldOf(made, 'date')).toBe(TODAY);
+    expect(fieldOf(made, 'main')).toBe('yes');
+  });
+
+  test('a new day with tasks moved in shows the plan, and the banner opens the day card', async ({ page }) => {
+    await openApp(page, {
+      files: [anchor('2026-12-14'), task({ title: 'Вчерашнее', date: TODAY, moves: '1' }), task({ title: 'Ещё одно', date: TODAY })],
+    });
+    await expect(page.getByLabel('Как вы хотите провести этот день?')).toHaveCount(0);
+    await expect(page.getByRole('heading', { name: 'Остальные дела' })).toBeVisible();
+    await page.getByRole('button', { name: /Намерение дня/ }).click();
+    const dialog = page.getByRole('dialog', { name: 'День' });
+    await expect(dialog).toBeVisible();
+    await expect(dialog.getByLabel('Закончить работу к')).toBeVisible();
+  });
+
+  test('on a future day the button saves a plan that carries the planned flag', async ({ page }) => {
+    await openApp(page, { files: [anchor('2026-12-14')] });
+    await page.getByRole('button', { name: 'Вперёд' }).click();
+    await page.getByLabel('Как вы хотите провести этот день?').fill('Съездить к морю');
+    await page.getByRole('button', { name: 'Сохранить план' }).click();
+    await expect(page.getByRole('button', { name: /Съездить к морю/ })).toBeVisible();
+    expect(fieldOf(await dayFileOf(page, TOMORROW), 'planned')).toBe('yes');
+  });
+
+  test('drafts belong to their day and survive moving to another day', async ({ page }) => {
+    await openApp(page, { files: [anchor('2026-12-14')] });
+    await page.getByLabel('Как вы хотите провести этот день?').fill('Черновик сегодня');
+    await page.getByRole('button', { name: 'Вперёд' }).click();
+    await expect(page.getByLabel('Как вы хотите провести этот день?')).toHaveValue('');
+    await page.getByRole('button', { name: 'Назад' }).click();
+    await expect(page.getByLabel('Как вы хотите провести этот день?')).toHaveValue('Черновик сегодня');
+  });
+});
+
+test('starring a fourth task opens the replace choice and swaps the star', async ({ page }) => {
+  const mains = ['Первое', 'Второе', 'Третье'].map((title) => task({ title, date: TODAY, main: 'yes' }));
+  const fourth = task({ title: 'Четвёртое', date: TODAY });
+  await openApp(page, { files: [anchor('2026-12-14'), day(TODAY), ...mains, fourth] });
+  const row = page.getByRole('listitem').filter({ hasText: 'Четвёртое' });
+  await expect(row).toBeVisible();
+  await holdClock(page);
+  await row.getByRole('button', { name: 'Главное' }).click();
+  const dialog = page.getByRole('dialog');
+  await expect(dialog.getByRole('heading', { name: 'Что оставить на потом?' })).toBeVisible();
+  await expect(dialog.getByRole('button')).toHaveCount(4); // close + three main tasks
+  await dialog.getByRole('button', { name: 'Второе' }).click();
+  await expect(dialog).toHaveCount(0);
+  expect(fieldOf(await fileText(page, fourth.path), 'main')).toBe('yes');
+  expect(fieldOf(await fileText(page, mains[1].path), 'main')).toBeUndefined();
+  await expect(page.getByRole('status')).toContainText('Сохранено');
+  await page.getByRole('button', { name: 'Отменить' }).click();
+  await expect.poll(async () => fieldOf(await fileText(page, fourth.path), 'main')).toBeUndefined();
+  expect(fieldOf(await fileText(page, mains[1].path), 'main')).toBe('yes');
+});
+
+test.describe('the end-of-work hint', () => {
+  // Stop time 18:00; the hint names the first not done other task that no longer fits.
+  const cases = [
+    { at: '17:00', minutes: '90', main: '', shown: true },
+    { at: '17:00', minutes: '45', main: '', shown: false },
+    { at: '17:00', minutes: '90', main: 'yes', shown: false },
+    { at: '16:00', minutes: '150', main: '', shown: true },
+    { at: '15:59', minutes: '150', main: '', shown: false },
+    { at: '19:00', minutes: '10', main: '', shown: true },
+    { at: '19:01', minutes: '10', main: '', shown: false },
+    { at: '20:30', minutes: '300', main: '', shown: false },
+  ];
+  for (const c of cases) {
+    test(`at ${c.at} a ${c.main ? 'main' : 'other'} task of ${c.minutes} minutes is ${c.shown ? '' : 'not '}offered`, async ({ page }) => {
+      await openApp(page, {
+        now: `${TODAY}T${c.at}:00`,
+        files: [anchor('2026-12-14'), day(TODAY, { stop: '1080' }), task({ title: 'Длинное дело', date: TODAY, minutes: c.minutes, main: c.main })],
+      });
+      await expect(page.getByRole('heading', { name: 'Главное' })).toBeVisible();
+      await expect(page.getByText('До конца работы')).toHaveCount(c.shown ? 1 : 0);
+    });
+  }
+
+  test('"Move to tomorrow" moves the task, counting the move', async ({ page }) => {
+    const long = task({ title: 'Длинное дело', date: TODAY, minutes: '90' });
+    await openApp(page, { now: `${TODAY}T17:00:00`, files: [anchor('2026-12-14'), day(TODAY, { stop: '1080' }), long] });
+    const hint = page.getByRole('note');
+    await expect(hint).toContainText('До конца работы · 60 мин');
+    await expect(hint).toContainText('Длинное дело · 90 мин');
+    await hint.getByRole('button', { name: 'Перенести' }).click();
+    await expect(hint).toHaveCount(0);
+    expect(fieldOf(await fileText(page, long.path), 'date')).toBe(TOMORROW);
+    expect(fieldOf(await fileText(page, long.path), 'moves')).toBe('1');
+  });
+
+  test('"Keep here" silences the hint for the day, also for another task', async ({ page }) => {
+    await openApp(page, {
+      now: `${TODAY}T17:00:00`,
+      files: [
+        anchor('2026-12-14'),
+        day(TODAY, { stop: '1080' }),
+        task({ title: 'Длинное', date: TODAY, minutes: '90' }),
+        task({ title: 'Второе длинное', date: TODAY, minutes: '100' }),
+      ],
+    });
+    await page.getByRole('note').getByRole('button', { name: 'Оставить' }).click();
+    await expect(page.getByRole('note')).toHaveCount(0);
+    expect(fieldOf(await dayFileOf(page, TODAY), 'dismiss')).toBe('yes');
+    // Another long task of the same day is not offered either.
+    await page.getByRole('listitem').filter({ hasText: /^Длинное/ }).getByRole('button', { name: 'Завершить дело' }).click();
+    await expect(page.getByRole('listitem').filter({ hasText: 'Второе длинное' })).toBeVisible();
+    await expect(page.getByRole('note')).toHaveCount(0);
+  });
+});
+
+test('the evening closes the day and carries the ticked task to tomorrow', async ({ page }) => {
+  const done = task({ title: 'Сделанное', date: TODAY, main: 'yes', done: 'yes' });
+  const open = task({ title: 'Несделанное', date: TODAY, main: 'yes' });
+  const stays = task({ title: 'Останется', date: TODAY });
+  await openApp(page, { now: `${TODAY}T20:00:00`, files: [anchor('2026-12-14'), day(TODAY, {}, 'Спокойный день'), done, open, stays] });
+  await page.getByRole('button', { name: 'Записать итог' }).click();
+  const dialog = page.getByRole('dialog');
+  await dialog.getByRole('button', { name: 'Вышло иначе' }).click();
+  await dialog.getByRole('checkbox', { name: 'Взять намерение на завтра' }).check();
+  await dialog.getByLabel('Одна строка о дне').fill('Хороший вечер');
+  await dialog.getByText('Что взять на завтра?').click();
+  await dialog.getByRole('checkbox', { name: 'Несделанное' }).check();
+  await page.screenshot({ path: 'build/browser-shots/evening.png', animations: 'disabled' }).catch(() => {});
+  await dialog.getByRole('button', { name: 'Завершить день' }).click();
+  await expect(page.getByRole('button', { name: /Хороший вечер/ })).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Продолжить день' })).toBeVisible();
+
+  const dayText = await dayFileOf(page, TODAY);
+  expect([fieldOf(dayText, 'closed'), fieldOf(dayText, 'mainCount'), fieldOf(dayText, 'mainDone')]).toEqual(['yes', '2', '1']);
+  expect(fieldOf(dayText, 'eveningOutcome')).toBe('different');
+  const moved = await fileText(page, open.path);
+  expect([fieldOf(moved, 'date'), fieldOf(moved, 'moves'), fieldOf(moved, 'main')]).toEqual([TOMORROW, '1', undefined]);
+  expect(fieldOf(await fileText(page, stays.path), 'date')).toBe(TODAY);
+  const tomorrow = await dayFileOf(page, TOMORROW);
+  expect(fieldOf(tomorrow, 'planned')).toBe('yes');
+  expect(tomorrow).toMatch(/\n---\nСпокойный день$/);
+});
+
+test('the evening of a day still ahead is refused with a toast', async ({ page }) => {
+  await openApp(page, { files: [anchor('2026-12-14'), day(TOMORROW, { planned: 'yes' }, 'Потом')] });
+  await page.getByRole('button', { name: 'Вперёд' }).click();
+  await expect(page.getByRole('button', { name: 'Записать итог' })).toHaveCount(0);
+  await page.keyboard.press('Control+Shift+KeyE');
+  await expect(page.getByRole('dialog')).toHaveCount(0);
+  await page.getByRole('button', { name: 'Ещё', exact: true }).last().click();
+  await page.getByRole('dialog').getByRole('button', { name: 'Записать итог' }).click();
+  await expect(page.getByRole('status')).toContainText('Этот день ещё впереди.');
+});
+
+test.describe('the focus timer', () => {
+  const lengths = [
+    { minutes: '400', shows: '180:00' },
+    { minutes: undefined, shows: '25:00' },
+    { minutes: '0', shows: '25:00' },
+    { minutes: '1', shows: '01:00' },
+    { minutes: 'abc', shows: '25:00' },
+  ];
+  for (const c of lengths) {
+    test(`a task of ${c.minutes ?? 'no'} minutes runs ${c.shows}`, async ({ page }) => {
+      await openApp(page, { files: [anchor('2026-12-14'), day(TODAY), task({ title: 'Сосредоточиться', date: TODAY, main: 'yes', minutes: c.minutes })] });
+      await page.getByRole('button', { name: 'Фокус' }).click();
+      await expect(page.getByRole('timer')).toHaveText(c.shows);
+      await expect(page.getByRole('heading', { name: 'Сосредоточиться' })).toBeVisible();
+    });
+  }
+
+  test('pause, resume, rest at zero, minimise and the sidebar button', async ({ page }) => {
+    const t = task({ title: 'Короткое', date: TODAY, main: 'yes', minutes: '1' });
+    await openApp(page, { files: [anchor('2026-12-14'), day(TODAY), t] });
+    await page.getByRole('button', { name: 'Фокус' }).click();
+    await page.clock.runFor(10_000);
+    await expect(page.getByRole('timer')).toHaveText('00:50');
+    await page.getByRole('button', { name: 'Пауза' }).click();
+    await page.clock.runFor(20_000);
+    await expect(page.getByRole('timer')).toHaveText('00:50');
+    await page.getByRole('button', { name: 'Продолжить' }).click();
+    await page.clock.runFor(60_000);
+    await expect(page.getByRole('timer')).toHaveText('00:00');
+    await expect(page.getByRole('button', { name: 'Продолжить' })).toBeDisabled();
+    await page.keyboard.press('Escape');
+    await expect(page.getByRole('button', { name: 'Фокус · 0 мин' })).toBeVisible();
+    await page.getByRole('button', { name: 'Фокус · 0 мин' }).click();
+    await page.getByRole('button', { name: 'Готово' }).click();
+    await expect(page.getByRole('heading', { name: 'Главное' })).toBeVisible();
+    expect(fieldOf(await fileText(page, t.path), 'done')).toBe('yes');
+    await expect(page.getByRole('button', { name: /^Фокус · / })).toHaveCount(0);
+  });
+
+  test('starting focus on a second task shows the running timer of the first', async ({ page }) => {
+    await openApp(page, {
+      files: [anchor('2026-12-14'), day(TODAY), task({ title: 'Первое', date: TODAY, main: 'yes', minutes: '30' }), task({ title: 'Второе', date: TODAY, minutes: '10' })],
+    });
+    await page.getByRole('button', { name: 'Фокус' }).click();
+    await page.getByRole('button', { name: 'Свернуть таймер' }).click();
+    await page.getByRole('listitem').filter({ hasText: 'Второе' }).getByRole('button', { name: 'Ещё' }).click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Фокус' }).click();
+    await expect(page.getByRole('heading', { name: 'Первое' })).toBeVisible();
+    await expect(page.getByRole('timer')).toHaveText('30:00');
+  });
+});
+
