@@ -109,7 +109,7 @@ std::optional<std::string> JournalDriver::pickFolder() { return tDialogAnswer; }
 std::optional<std::string> JournalDriver::pickFile(bool) { return tDialogAnswer; }
 
 std::optional<std::string> JournalDriver::openWithSystem(const std::string& target, bool) {
-  return openWithXdgOpen(target);
+  return openWithSystemOpener(target);
 }
 
 void JournalDriver::journalChanged(const std::string& token, const std::vector<std::string>& paths) {

@@ -1,5 +1,6 @@
 #pragma once
-// The system opener on the command line: xdg-open, found on PATH, started without waiting.
+// The system opener on the command line: xdg-open found on PATH (the shell's default
+// handler on Windows), started without waiting.
 
 #include <optional>
 #include <string>
@@ -8,6 +9,6 @@ namespace nolvara {
 
 // Starts `xdg-open target` with its standard input and output on /dev/null (so it can never
 // write into the protocol stream); nullopt when it started, else the failure text.
-std::optional<std::string> openWithXdgOpen(const std::string& target);
+std::optional<std::string> openWithSystemOpener(const std::string& target);
 
 }  // namespace nolvara

@@ -38,7 +38,7 @@ std::optional<std::string> findOnPath(std::string_view program) {
 
 }  // namespace
 
-std::optional<std::string> openWithXdgOpen(const std::string& target) {
+std::optional<std::string> openWithSystemOpener(const std::string& target) {
   const auto program = findOnPath("xdg-open");
   if (!program) return std::string("xdg-open was not found on PATH");
 
