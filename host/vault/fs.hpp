@@ -110,6 +110,7 @@ class FolderReader {
   ~FolderReader();
 
   static Result<FolderReader> open(const std::filesystem::path& folder);
+  bool isOpen() const noexcept;
   // Reads the whole file into `out` (replacing its content). Failure: "link" or the system's message.
   Status read(std::string_view name, std::string& out) const;
 

@@ -87,36 +87,6 @@ std::string lossyUtf8(std::string_view bytes) {
 
 namespace nolvara::platform {
 
-bool isValidUtf8(std::string_view bytes) noexcept {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    // Runs of ASCII, eight bytes at a time.
-    if (p[i] < 0x80) {
-      while (i + 8 <= n) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, p + i, 8);
-        if (chunk & 0x8080808080808080ull) break;
-        i += 8;
-      }
-      while (i < n && p[i] < 0x80) ++i;
-      if (i >= n) break;
-    }
-    unsigned char b0 = p[i];
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      // The common case for Cyrillic text: two-byte sequences, several in a row.
-      if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80) return false;
-      i += 2;
-      continue;
-    }
-    auto d = vault::text::decodeAt(bytes, i);
-    if (!d.ok) return false;
-    i += d.length;
-  }
-  return true;
-}
-
 // ---- UUIDs -------------------------------------------------------------------------------
 
 namespace {

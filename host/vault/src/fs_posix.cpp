@@ -28,12 +28,13 @@ NodeKind kindOfMode(mode_t mode) {
   return NodeKind::Other;
 }
 
-// Reads everything from fd into out; `hint` is the expected size.
-bool readAll(int fd, std::string& out, std::size_t hint) {
-  out.resize(hint);
+// Reads everything from fd into out. `known` is the size fstat gave (or nullopt): asking for
+// one byte more than that ends the common case in a single read, since a short read of a
+// regular file means its end; a file that grew meanwhile is read on to its end.
+bool readAll(int fd, std::string& out, std::optional<std::size_t> known) {
+  out.resize(known ? *known + 1 : 8192);
   std::size_t have = 0;
   for (;;) {
-    if (have == out.size()) out.resize(out.size() < 4096 ? 4096 : out.size() * 2);
     ssize_t got = ::read(fd, out.data() + have, out.size() - have);
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -41,7 +42,8 @@ bool readAll(int fd, std::string& out, std::size_t hint) {
     }
     if (got == 0) break;
     have += static_cast<std::size_t>(got);
-    // A file read to exactly its known size is done unless it grew; one more read tells.
+    if (known && have == *known && have < out.size()) break;
+    if (have == out.size()) out.resize(out.size() * 2);
   }
   out.resize(have);
   return true;
@@ -50,9 +52,9 @@ bool readAll(int fd, std::string& out, std::size_t hint) {
 // Reads a whole open file; closes it.
 Status readAndClose(int fd, std::string& out) {
   struct stat st {};
-  std::size_t hint = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) hint = static_cast<std::size_t>(st.st_size) + 1;
-  bool ok = readAll(fd, out, hint);
+  std::optional<std::size_t> known;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) known = static_cast<std::size_t>(st.st_size);
+  bool ok = readAll(fd, out, known);
   int code = errno;
   ::close(fd);
   if (!ok) return osFailure(code);
@@ -162,6 +164,8 @@ FolderReader& FolderReader::operator=(FolderReader&& other) noexcept {
 FolderReader::~FolderReader() {
   if (fd_ >= 0) ::close(fd_);
 }
+
+bool FolderReader::isOpen() const noexcept { return fd_ >= 0; }
 
 Result<FolderReader> FolderReader::open(const std::filesystem::path& folder) {
   int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -3,6 +3,11 @@
 
 #include "vault.hpp"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define NOLVARA_JSON_SSE2 1
+#endif
+
 namespace nolvara::vault {
 
 namespace {
@@ -27,6 +32,22 @@ void appendJsonString(std::string& out, std::string_view text) {
   const char* end = p + text.size();
   const char* run = p;
   while (p < end) {
+#ifdef NOLVARA_JSON_SSE2
+    // Skip 16 bytes at a time while none of them needs an escape.
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
+    while (end - p >= 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                 _mm_cmpeq_epi8(_mm_max_epu8(v, control), control));
+      int mask = _mm_movemask_epi8(hit);
+      if (mask != 0) {
+        p += __builtin_ctz(static_cast<unsigned>(mask));
+        break;
+      }
+      p += 16;
+    }
+    if (p >= end) break;
+#endif
     auto c = static_cast<unsigned char>(*p);
     if (!kEscape.needs[c]) {
       ++p;

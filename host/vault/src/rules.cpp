@@ -58,9 +58,10 @@ bool segmentAllowed(std::string_view segment) noexcept {
     }
   }
   std::string_view stem = segment.substr(0, segment.find('.'));
-  // A reserved stem is three or four ASCII letters and digits; trailing white space aside.
-  if (stem.size() >= 3) stem = text::trimEndSpace(stem);
-  return !isReservedStem(stem);
+  // A reserved stem is three ASCII letters, perhaps a digit, then only white space: most names
+  // are decided by their first three bytes.
+  if (stem.size() < 3 || (!isReservedStem(stem.substr(0, 3)) && !isReservedStem(stem.substr(0, 4)))) return true;
+  return !isReservedStem(text::trimEndSpace(stem));
 }
 
 Result<Path> safeJoin(const Path& root, std::string_view relative) {

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -20,23 +23,148 @@ struct Job {
   std::string path;          // kind folder, "/", file name
 };
 
-unsigned chooseThreads(const ScanOptions& options, std::size_t files) {
+// Jobs travel from the listing to the readers in blocks, in scan order.
+struct Block {
+  static constexpr std::size_t kSize = 64;
+  std::vector<Job> jobs;
+  std::vector<FileRecord> records;
+  std::optional<Failure> failure;  // the first failure among this block's jobs
+};
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// The listing hands out blocks; every thread, the listing one included once it is done, takes
+// them in order and reads their files.
+class Pipeline {
+ public:
+  explicit Pipeline(std::array<platform::FolderReader, 8>& readers) : readers_(readers) {}
+
+  void publish(std::unique_ptr<Block> block) {
+    {
+      std::lock_guard lock(mutex_);
+      blocks_.push_back(std::move(block));
+    }
+    ready_.notify_one();
+  }
+
+  void finishListing() {
+    {
+      std::lock_guard lock(mutex_);
+      listingDone_ = true;
+    }
+    ready_.notify_all();
+  }
+
+  // True once some block has failed: nothing listed after it is needed.
+  bool failedBefore(std::size_t index) const { return firstFailure_.load(std::memory_order_relaxed) < index; }
+  std::size_t published() {
+    std::lock_guard lock(mutex_);
+    return blocks_.size();
+  }
+
+  // Reads blocks until none is left and the listing is over.
+  void work() {
+    try {
+      for (;;) {
+        Block* block;
+        std::size_t index;
+        {
+          std::unique_lock lock(mutex_);
+          ready_.wait(lock, [&] { return next_ < blocks_.size() || listingDone_; });
+          if (next_ >= blocks_.size()) return;
+          index = next_++;
+          block = blocks_[index].get();
+        }
+        if (failedBefore(index)) continue;
+        if (!read(*block)) lowerFailure(index);
+      }
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      if (!error_) error_ = std::current_exception();
+      next_ = blocks_.size();
+      listingDone_ = true;
+      ready_.notify_all();
+    }
+  }
+
+  void rethrow() {
+    if (error_) std::rethrow_exception(error_);
+  }
+
+  std::vector<std::unique_ptr<Block>>& blocks() { return blocks_; }
+  std::size_t firstFailure() const { return firstFailure_.load(); }
+
+ private:
+  bool read(Block& block) {
+    block.records.resize(block.jobs.size());
+    for (std::size_t i = 0; i < block.jobs.size(); ++i) {
+      Job& job = block.jobs[i];
+      FileRecord& record = block.records[i];
+      std::string_view name = std::string_view(job.path).substr(job.nameOffset);
+      Status read = readers_[job.folder].read(name, record.text);
+      if (!read) {
+        block.failure = std::move(read).takeFailure();
+        return false;
+      }
+      if (!platform::isValidUtf8(record.text)) {
+        block.failure = fail(std::string(kNotUtf8));
+        return false;
+      }
+      record.hash.resize(64);
+      platform::sha256HexInto(record.text, record.hash.data());
+      record.path = std::move(job.path);
+    }
+    return true;
+  }
+
+  void lowerFailure(std::size_t index) {
+    std::size_t seen = firstFailure_.load(std::memory_order_relaxed);
+    while (index < seen && !firstFailure_.compare_exchange_weak(seen, index, std::memory_order_relaxed)) {
+    }
+  }
+
+  std::array<platform::FolderReader, 8>& readers_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::size_t next_ = 0;
+  bool listingDone_ = false;
+  std::atomic<std::size_t> firstFailure_{kNone};
+  std::exception_ptr error_;
+};
+
+unsigned chooseThreads(const ScanOptions& options) {
   unsigned threads = options.threads;
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  // Small journals are read faster than threads start.
-  std::size_t useful = files / 64 + 1;
-  return static_cast<unsigned>(std::min<std::size_t>(threads, useful));
+  return threads;
 }
 
 }  // namespace
 
 Result<std::vector<FileRecord>> scan(const Path& root, const ScanOptions& options) {
-  std::vector<Job> jobs;
-  std::vector<platform::FolderReader> readers(kKindFolders.size());
-  // The failure a one-by-one scan meets once it has read every job listed before it.
+  std::array<platform::FolderReader, 8> readers;
+  Pipeline pipeline(readers);
+  const unsigned threads = chooseThreads(options);
+  std::vector<std::jthread> pool;
+  // Whatever happens, the readers learn that the listing is over (before the pool joins).
+  struct FinishListing {
+    Pipeline& pipeline;
+    ~FinishListing() { pipeline.finishListing(); }
+  } finishListing{pipeline};
+  // The failure a one-by-one scan meets once it has read every file listed before it.
   std::optional<Failure> tail;
+  auto block = std::make_unique<Block>();
+  std::size_t listed = 0;
 
-  for (std::uint32_t k = 0; k < kKindFolders.size() && !tail; ++k) {
+  auto publish = [&] {
+    pipeline.publish(std::move(block));
+    block = std::make_unique<Block>();
+    // Readers start once there is more than one block to share; small journals stay on one thread.
+    if (pool.empty() && threads > 1 && pipeline.published() >= 2)
+      for (unsigned t = 1; t < threads; ++t) pool.emplace_back([&] { pipeline.work(); });
+  };
+
+  for (std::uint32_t k = 0; k < kKindFolders.size(); ++k) {
     const std::string_view kind = kKindFolders[k];
     auto folder = safeJoin(root, kind);
     if (!folder) {
@@ -49,87 +177,51 @@ Result<std::vector<FileRecord>> scan(const Path& root, const ScanOptions& option
       break;
     }
     if (*exists == platform::NodeKind::Missing) continue;
+    auto reader = platform::FolderReader::open(*folder);
 
-    Status listed = platform::listFolder(*folder, [&](const platform::DirEntry& entry) -> Status {
+    Status listing = platform::listFolder(*folder, [&](const platform::DirEntry& entry) -> Status {
       if (!entry.nameIsText) return fail(std::string(kPath));
       if (entry.kind != platform::NodeKind::File || !text::endsWith(entry.name, ".md")) return done();
       if (!segmentAllowed(entry.name)) return fail(std::string(kPath));
+      if (!reader) return std::move(reader).takeFailure();
       Job job;
       job.folder = k;
       job.nameOffset = static_cast<std::uint32_t>(kind.size() + 1);
       job.path.reserve(kind.size() + 1 + entry.name.size());
       job.path.append(kind).append(1, '/').append(entry.name);
-      jobs.push_back(std::move(job));
+      block->jobs.push_back(std::move(job));
+      if (block->jobs.size() == Block::kSize) {
+        if (readers[k].isOpen() == false) readers[k] = std::move(*reader);
+        publish();
+        // Once an earlier file has failed, the rest of the listing cannot change the answer.
+        if (pipeline.failedBefore(kNone)) return fail(std::string());
+      }
+      ++listed;
       return done();
     });
-    if (!listed) {
-      tail = std::move(listed).takeFailure();
+    if (!listing) {
+      tail = std::move(listing).takeFailure();
       break;
     }
-    auto reader = platform::FolderReader::open(*folder);
     if (!reader) {
       tail = std::move(reader).takeFailure();
       break;
     }
-    readers[k] = std::move(*reader);
+    if (!readers[k].isOpen()) readers[k] = std::move(*reader);
   }
+  if (!block->jobs.empty()) pipeline.publish(std::move(block));
+  pipeline.finishListing();
+  pipeline.work();
+  for (auto& thread : pool) thread.join();
+  pipeline.rethrow();
 
-  const std::size_t count = jobs.size();
-  std::vector<FileRecord> records(count);
-  std::atomic<std::size_t> firstFailure{count};
-  std::atomic<std::size_t> next{0};
-  std::mutex failureMutex;
-  std::vector<std::pair<std::size_t, std::string>> failed;
-
-  auto work = [&] {
-    constexpr std::size_t kChunk = 16;
-    for (;;) {
-      std::size_t begin = next.fetch_add(kChunk, std::memory_order_relaxed);
-      if (begin >= count) return;
-      std::size_t end = std::min(count, begin + kChunk);
-      for (std::size_t i = begin; i < end; ++i) {
-        // Nothing after a failure the sequential scan would stop at is needed.
-        if (i > firstFailure.load(std::memory_order_relaxed)) return;
-        Job& job = jobs[i];
-        FileRecord& record = records[i];
-        std::string_view name = std::string_view(job.path).substr(job.nameOffset);
-        Status read = readers[job.folder].read(name, record.text);
-        std::string failure;
-        if (!read)
-          failure = std::move(read).failure();
-        else if (!platform::isValidUtf8(record.text))
-          failure = std::string(kNotUtf8);
-        if (!failure.empty()) {
-          std::lock_guard lock(failureMutex);
-          failed.emplace_back(i, std::move(failure));
-          std::size_t seen = firstFailure.load(std::memory_order_relaxed);
-          while (i < seen && !firstFailure.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
-          }
-          continue;
-        }
-        record.hash.resize(64);
-        platform::sha256HexInto(record.text, record.hash.data());
-        record.path = std::move(job.path);
-      }
-    }
-  };
-
-  unsigned threads = chooseThreads(options, count);
-  if (threads <= 1) {
-    work();
-  } else {
-    std::vector<std::jthread> pool;
-    pool.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-  }
-
-  std::size_t first = firstFailure.load();
-  if (first < count) {
-    for (auto& [index, text] : failed)
-      if (index == first) return fail(std::move(text));
-  }
+  auto& blocks = pipeline.blocks();
+  if (std::size_t first = pipeline.firstFailure(); first != kNone) return std::move(*blocks[first]->failure);
   if (tail) return std::move(*tail);
+  std::vector<FileRecord> records;
+  records.reserve(listed);
+  for (auto& b : blocks)
+    for (auto& r : b->records) records.push_back(std::move(r));
   return records;
 }
 

@@ -3,6 +3,9 @@
 #include "test_util.hpp"
 
 #include "vault/platform.hpp"
+#include "vault/src/text.hpp"
+
+#include <random>
 
 namespace nolvara::vault::testing {
 namespace {
@@ -178,6 +181,41 @@ TEST(Utf8, LossyPathNames) {
   EXPECT_EQ(platform::pathToUtf8Lossy(fs::path("a\xFF" "b.md")), "a\xEF\xBF\xBD" "b.md");
   EXPECT_FALSE(platform::pathToUtf8(fs::path("a\xFF")).has_value());
   EXPECT_EQ(*platform::pathToUtf8(fs::path("Дни")), "Дни");
+}
+
+}  // namespace
+}  // namespace nolvara::vault::testing
+
+namespace nolvara::vault::testing {
+namespace {
+
+// A one-code-point-at-a-time reference for the vectorised validator.
+bool referenceValid(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    auto d = text::decodeAt(s, i);
+    if (!d.ok) return false;
+    i += d.length;
+  }
+  return true;
+}
+
+TEST(Utf8, AgreesWithTheReferenceOnMixedInput) {
+  std::mt19937 rng(7);
+  const std::vector<std::string> pieces = {"a", " ", "\n", "Ж", "ё", "€", "😀", "\xC2\x80", "\xDF\xBF",
+                                           "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEF\xBF\xBF", "\xF0\x90\x80\x80",
+                                           "\xF4\x8F\xBF\xBF", "0123456789abcdef"};
+  const std::vector<std::string> bad = {"\x80", "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xED\xA0\x80",
+                                        "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF", "\xC3", "\xE2\x82",
+                                        "\xF0\x9F\x98", "\xC3\x28", "\xE2\x28\xA1", "\xF0\x28\x8C\xBC"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string s;
+    std::size_t n = rng() % 90;
+    for (std::size_t k = 0; k < n; ++k) s += pieces[rng() % pieces.size()];
+    if (round % 2) s.insert(rng() % (s.size() + 1), bad[rng() % bad.size()]);
+    // Cut anywhere, also inside a sequence.
+    if (round % 7 == 0 && !s.empty()) s.resize(rng() % s.size());
+    ASSERT_EQ(platform::isValidUtf8(s), referenceValid(s)) << ::testing::PrintToString(s);
+  }
 }
 
 }  // namespace
