@@ -14,6 +14,8 @@ namespace nolvara::updater {
 namespace {
 
 QString failureOf(QNetworkReply* reply) {
+  if (reply->error() == QNetworkReply::InsecureRedirectError)
+    return QStringLiteral("Updates are fetched only over HTTPS; refused a redirect to plain http");
   int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   // An answer that is not a success is reported by its status, whatever error Qt maps it to.
   if (status != 0 && (status < 200 || status > 299))

@@ -29,6 +29,10 @@ void HttpsTestServer::serve(const QString& path, const QByteArray& body, int sta
   replies_[path] = Reply{status, body};
 }
 
+void HttpsTestServer::redirect(const QString& path, const QString& location) {
+  replies_[path] = Reply{302, "moved", location.toUtf8()};
+}
+
 void HttpsTestServer::hang(const QString& path) { hanging_.insert(path); }
 
 QString HttpsTestServer::origin() const { return QStringLiteral("https://127.0.0.1:%1").arg(server_->serverPort()); }
@@ -41,9 +45,11 @@ void HttpsTestServer::answer(QTcpSocket* socket) {
   QString path = firstLine.size() >= 2 ? QString::fromLatin1(firstLine[1]) : QString();
   requests_[path] += 1;
   if (hanging_.contains(path)) return;
-  Reply reply = replies_.value(path, Reply{404, "not found"});
+  Reply reply = replies_.value(path, Reply{404, "not found", {}});
   QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Length: " +
-                    QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+                    QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
+  if (!reply.location.isEmpty()) head += "Location: " + reply.location + "\r\n";
+  head += "\r\n";
   socket->write(head + reply.body);
   socket->disconnectFromHost();
 }

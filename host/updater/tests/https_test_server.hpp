@@ -21,6 +21,7 @@ class HttpsTestServer : public QObject {
 
   void serve(const QString& path, const QByteArray& body, int status = 200);
   void hang(const QString& path);
+  void redirect(const QString& path, const QString& location);
   QString origin() const;  // "https://127.0.0.1:<port>"
   int requestsFor(const QString& path) const { return requests_.value(path); }
 
@@ -30,6 +31,7 @@ class HttpsTestServer : public QObject {
   struct Reply {
     int status = 200;
     QByteArray body;
+    QByteArray location;
   };
   QSslServer* server_;
   QMap<QString, Reply> replies_;

@@ -259,6 +259,31 @@ TEST_F(UpdaterTest, InstallRefusesWhatItCannotProveAndKeepsTheOldVersion) {
   }
 }
 
+TEST_F(UpdaterTest, InstallFollowsRedirectsOnlyToHttps) {
+  // Release files are often served through a redirect to another host.
+  const QString redirected = QStringLiteral("/release/asset");
+  QByteArray bytes = QByteArray::fromStdString(readFile(shared->package));
+  std::string signature = sign(shared->trusted, shared->package, "version:1.9.1");
+  QTcpServer plain;
+  ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));
+  int plainConnections = 0;
+  QObject::connect(&plain, &QTcpServer::newConnection, [&] { ++plainConnections; });
+
+  server.redirect(redirected, QStringLiteral("http://127.0.0.1:%1/p.tar.gz").arg(plain.serverPort()));
+  Updater refusing(options());
+  QJsonObject down = checkAndInstall(refusing, bytes, signature, server.origin() + redirected);
+  EXPECT_FALSE(down.value("ok").toBool()) << "followed a redirect to plain http";
+  EXPECT_TRUE(errorOf(down).contains("refused a redirect to plain http")) << errorOf(down).toStdString();
+  EXPECT_EQ(installedVersion(), "1.9.0\n");
+  EXPECT_EQ(plainConnections, 0);
+
+  server.redirect(redirected, server.origin() + kPackagePath);
+  Updater following(options());
+  QJsonObject installed = checkAndInstall(following, bytes, signature, server.origin() + redirected);
+  ASSERT_TRUE(installed.value("ok").toBool()) << errorOf(installed).toStdString();
+  EXPECT_EQ(installedVersion(), "1.9.1\n");
+}
+
 TEST_F(UpdaterTest, LegacySignatureIsAccepted) {
   Updater updater(options());
   QByteArray bytes = QByteArray::fromStdString(readFile(shared->package));
