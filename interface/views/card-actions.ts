@@ -9,7 +9,7 @@ import { store } from '../model/store';
 import { moveTask, toggleMain, type Plan } from '../model/tasks';
 import { save } from './journal';
 import { openDialog } from './shell';
-import { edited, replaceChoices } from './shell-state';
+import { edited, onDialogOpen, onNavigate, replaceChoices } from './shell-state';
 
 export type PeriodKindChoice = 'week' | 'season' | 'year';
 
@@ -71,3 +71,7 @@ export function toggleMainOf(task: Entry): void {
 export function moveTo(task: Entry, day: string): Promise<boolean> {
   return savePlan(moveTask(task, day));
 }
+
+// Opening any dialog and navigating both close the card's new-goal sub-form.
+onDialogOpen(() => (newGoalOpen.value = false));
+onNavigate(() => (newGoalOpen.value = false));

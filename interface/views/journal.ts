@@ -1,14 +1,14 @@
 // The views' one door to the journal synchronisation: saving batches, undo, opening and
 // closing journals, reloads, practice mode and the host actions of the card.
 
-import { batch } from '@preact/signals';
+import { batch, effect } from '@preact/signals';
 import type { Entry } from '../model/entry';
 import { store } from '../model/store';
 import { Sync } from '../model/sync';
 import { addDays } from '../model/calendar';
 import { prefs } from './prefs-state';
 import { dropDialog, navigate, openDialog, reportError, setConfirmCloser, showToast } from './shell';
-import { dialog, dialogError, resetViewState } from './shell-state';
+import { dialog, dialogError, moreExpanded, resetViewState } from './shell-state';
 
 export const sync = new Sync({
   store,
@@ -28,6 +28,11 @@ export const sync = new Sync({
 });
 
 setConfirmCloser(() => void sync.confirmCancel());
+
+// The practice journal shows every section in the sidebar.
+effect(() => {
+  if (store.practice.value) moreExpanded.value = true;
+});
 
 export function startJournal(): () => void {
   return sync.start();

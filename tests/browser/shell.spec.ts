@@ -164,3 +164,44 @@ test('a conflict reported by the host becomes the fixed message, and the card ke
   await expect(dialog.getByRole('alert')).toHaveText('Файл изменён или перемещён вне Nolvara. Оригинал не перезаписан.');
   await expect(dialog.getByPlaceholder('Название')).toHaveValue('Новое название');
 });
+
+test.describe('midnight', () => {
+  const cases = [
+    { typed: '', follows: true },
+    { typed: 'Начатое намерение', follows: false },
+  ];
+  for (const c of cases) {
+    test(`the day page ${c.follows ? 'moves to the new day' : 'stays'} when the form is ${c.typed ? 'not ' : ''}empty`, async ({ page }) => {
+      await openApp(page, { now: `${TODAY}T23:59:00`, files: [anchor('2026-12-14')] });
+      await expect(page.getByRole('heading', { level: 1 })).toHaveText('четверг, 17 декабря');
+      if (c.typed) await page.getByLabel('Как вы хотите провести этот день?').fill(c.typed);
+      await page.clock.runFor(61_000);
+      await expect(page.getByRole('heading', { level: 1 })).toHaveText(c.follows ? 'пятница, 18 декабря' : 'четверг, 17 декабря');
+      // Either way the sun button now leads to the new today.
+      await page.getByRole('button', { name: 'Сегодня', exact: true }).first().click();
+      await expect(page.getByRole('heading', { level: 1 })).toHaveText('пятница, 18 декабря');
+    });
+  }
+});
+
+test.describe('an opened folder without entries', () => {
+  test('"Start" writes the season anchor for the Monday of the week', async ({ page }) => {
+    await openApp(page, { files: [] });
+    const dialog = page.getByRole('dialog');
+    await expect(dialog.getByRole('heading', { name: 'Начать в этой папке?' })).toBeVisible();
+    await dialog.getByRole('button', { name: 'Начать' }).click();
+    await expect(dialog).toHaveCount(0);
+    const anchorText = await page.evaluate(() => window.__fakeHost!.files.get('Сезоны/Начало.md')?.text);
+    expect(anchorText).toContain('date: "2026-12-14"');
+    expect(anchorText).toContain('title: "Начало сезонов"');
+  });
+
+  test('closing the question closes the journal again', async ({ page }) => {
+    await openApp(page, { files: [] });
+    await expect(page.getByRole('dialog')).toBeVisible();
+    await page.keyboard.press('Escape');
+    await expect(page.getByRole('button', { name: 'Создать дневник…' })).toBeVisible();
+    const modes = await page.evaluate(() => window.__fakeHost!.calls.filter((c) => c.name === 'choose').map((c) => c.args.mode));
+    expect(modes).toEqual(['resume', 'close']);
+  });
+});
