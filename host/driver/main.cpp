@@ -3,6 +3,7 @@
 
 #include "journal_driver.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
