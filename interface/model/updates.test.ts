@@ -47,7 +47,7 @@ interface World {
   shown: number;
 }
 
-function world(options: { desktop?: boolean; practice?: boolean; updatesPref?: boolean } = {}): World {
+function world(options: { desktop?: boolean; practice?: boolean; updatesPref?: boolean; noUpdater?: boolean } = {}): World {
   const store = createStore('2026-12-18');
   store.desktop.value = options.desktop ?? true;
   store.practice.value = options.practice ?? false;
@@ -63,7 +63,7 @@ function world(options: { desktop?: boolean; practice?: boolean; updatesPref?: b
   };
   w.updates = new Updates({
     store,
-    updater: () => (store.desktop.value ? w.updater : null),
+    updater: () => (store.desktop.value && !options.noUpdater ? w.updater : null),
     automaticChecks: () => w.prefsUpdates,
     ui: {
       dialogOpen: () => w.dialog !== null,
@@ -204,6 +204,14 @@ describe('the manual check', () => {
     await done;
     expect(w.dialog).toBe('update');
     expect(w.toasts).toEqual([]);
+  });
+
+  test('a window without the updater says the service is unavailable', async () => {
+    const w = world({ noUpdater: true });
+    w.dialog = 'settings';
+    await w.updates.manualCheck();
+    expect(w.dialog).toBeNull();
+    expect(w.toasts).toEqual(['Update service unavailable']);
   });
 
   test.each([

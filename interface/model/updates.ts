@@ -127,8 +127,14 @@ export class Updates {
 
   // "Проверить обновления…" in the settings dialog.
   async manualCheck(): Promise<void> {
-    if (!this.allowed()) return;
-    this.options.ui.closeSettingsDialog();
+    const { store, ui } = this.options;
+    if (!store.desktop.value || store.practice.value) return;
+    ui.closeSettingsDialog();
+    // A window built without the updater answers like a service that cannot be reached.
+    if (this.options.updater() === null) {
+      ui.showToast(serviceUnavailableText());
+      return;
+    }
     await this.check(true);
   }
 
