@@ -12,7 +12,7 @@ import { Header, openSearch } from './header';
 import { needsJournal, nextSize, shortcutOf, type KeyLike } from './keyboard';
 import { openEvening } from './evening';
 import { openJournal, reloadAll } from './journal';
-import { PageView } from './pages';
+import { PageView, PracticeBar } from './pages';
 import { prefs, setPref } from './prefs-state';
 import { closeDialog, navigate, openDialog, setSheetScroller } from './shell';
 import { contentWidth, dialog, drafts, emptyDrafts, focusTimer, page, showSideColumn, sidebarHidden, storedDrafts } from './shell-state';
@@ -22,12 +22,8 @@ import { Sidebar } from './sidebar';
 import { Toast } from './toast';
 import { Welcome } from './welcome';
 
-// Screens register themselves with the shell when imported.
-import './card';
-import './task-dialogs';
-import './today';
-import './inbox';
-import './shell-dialogs';
+// Every screen module registers itself with the shell when imported.
+import './screens';
 
 // One handler on the window for the keyboard table.
 export function handleKey(e: KeyLike & { preventDefault(): void }): void {
@@ -158,15 +154,6 @@ function Workspace() {
       </div>
     </div>
   );
-}
-
-// Filled in by the tour: the practice day's lesson band under the header.
-let practiceBar: (() => preact.ComponentChildren) | null = null;
-export function setPracticeBar(render: () => preact.ComponentChildren): void {
-  practiceBar = render;
-}
-function PracticeBar() {
-  return store.practice.value && practiceBar ? <>{practiceBar()}</> : null;
 }
 
 export function App() {

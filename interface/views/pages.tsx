@@ -2,6 +2,7 @@
 // their page; a page without one shows a plain placeholder.
 
 import type { FunctionComponent } from 'preact';
+import { store } from '../model/store';
 import { t } from '../model/texts';
 import type { PageKey } from './shell-state';
 
@@ -55,4 +56,16 @@ function Placeholder({ name }: { name: string }) {
 export function PageView({ page }: { page: PageKey }) {
   const Page = registry.get(page);
   return Page ? <Page /> : <Placeholder name={sectionName(page)} />;
+}
+
+// The practice day's band under the header; the tour registers it.
+let practiceBar: FunctionComponent | null = null;
+
+export function registerPracticeBar(component: FunctionComponent): void {
+  practiceBar = component;
+}
+
+export function PracticeBar() {
+  const Bar = practiceBar;
+  return store.practice.value && Bar ? <Bar /> : null;
 }

@@ -205,3 +205,31 @@ test.describe('an opened folder without entries', () => {
     expect(modes).toEqual(['resume', 'close']);
   });
 });
+
+test.describe('outside changes reach the window', () => {
+  const rename = async (page: Page, path: string) =>
+    page.evaluate((p) => {
+      const file = window.__fakeHost!.files.get(p)!;
+      window.__fakeHost!.files.set(p, { text: file.text.replace('Старое', 'Новое'), hash: 'f'.repeat(64) });
+    }, path);
+
+  test('when the window gains focus', async ({ page }) => {
+    const t = task({ title: 'Старое имя', date: TODAY });
+    await openApp(page, { files: [anchor('2026-12-14'), day(TODAY), t] });
+    await expect(page.getByRole('main').getByText('Старое имя')).toBeVisible();
+    await rename(page, t.path);
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    await expect(page.getByRole('main').getByText('Новое имя')).toBeVisible();
+  });
+
+  test('when the host reports the file changed', async ({ page }) => {
+    const t = task({ title: 'Старое имя', date: TODAY });
+    await openApp(page, { files: [anchor('2026-12-14'), day(TODAY), t] });
+    await expect(page.getByRole('main').getByText('Старое имя')).toBeVisible();
+    await rename(page, t.path);
+    await page.evaluate((p) => window.__fakeHost!.emit([p]), t.path);
+    await expect(page.getByRole('main').getByText('Новое имя')).toBeVisible();
+    const calls = await page.evaluate(() => window.__fakeHost!.calls.filter((c) => c.name === 'changed').map((c) => c.args.paths));
+    expect(calls).toEqual([[t.path]]);
+  });
+});

@@ -153,7 +153,6 @@ test('the evening closes the day and carries the ticked task to tomorrow', async
   await dialog.getByLabel('Одна строка о дне').fill('Хороший вечер');
   await dialog.getByText('Что взять на завтра?').click();
   await dialog.getByRole('checkbox', { name: 'Несделанное' }).check();
-  await page.screenshot({ path: 'build/browser-shots/evening.png', animations: 'disabled' }).catch(() => {});
   await dialog.getByRole('button', { name: 'Завершить день' }).click();
   await expect(page.getByRole('button', { name: /Хороший вечер/ })).toBeVisible();
   await expect(page.getByRole('button', { name: 'Продолжить день' })).toBeVisible();
