@@ -5,6 +5,7 @@ import {
   makeEntry,
   mergeByPath,
   newUid,
+  prepareSearch,
   readRecord,
   searchEntries,
   stem,
@@ -97,7 +98,8 @@ describe('reading a file record', () => {
   test('an empty body and a missing hash', () => {
     const entry = read(header(`uid: "${UID}"`), 'Дела/t.md', null)!;
     expect(entry.$body).toBe('');
-    expect('$hash' in entry).toBe(false);
+    expect(entry.$hash).toBeUndefined();
+    expect(writeEntry(entry).hash).toBeNull();
   });
 
   test('a field named like an object method is an ordinary field', () => {
@@ -208,6 +210,24 @@ describe('merge by path', () => {
     expect(merged.map((e) => e.title)).toEqual(['a', 'B', 'c', 'D', 'e']);
     expect(list.map((e) => e.title)).toEqual(['a', 'b', 'c']);
   });
+
+  test('a line of merges finds its entries, and so does a merge into an older list', () => {
+    const list = [at('Дела/a.md', 'a'), at('Дела/b.md', 'b')];
+    const one = mergeByPath(list, [at('Дела/c.md', 'c')]);
+    const two = mergeByPath(one, [at('Дела/a.md', 'A'), at('Дела/d.md', 'd')]);
+    const three = mergeByPath(two, [at('Дела/c.md', 'C')]);
+    expect(three.map((e) => e.title)).toEqual(['A', 'b', 'C', 'd']);
+    expect(mergeByPath(one, [at('Дела/c.md', 'c2'), at('Дела/b.md', 'B')]).map((e) => e.title)).toEqual(['a', 'B', 'c2']);
+    expect(mergeByPath(list, [at('Дела/d.md', 'x')]).map((e) => e.title)).toEqual(['a', 'b', 'x']);
+  });
+
+  test('a list changed in place after a merge is still merged correctly', () => {
+    const list = [at('Дела/a.md', 'a'), at('Дела/b.md', 'b')];
+    const merged = mergeByPath(list, [at('Дела/c.md', 'c')]);
+    merged.reverse();
+    merged.push(at('Дела/e.md', 'e'));
+    expect(mergeByPath(merged, [at('Дела/a.md', 'A'), at('Дела/e.md', 'E')]).map((e) => e.title)).toEqual(['c', 'b', 'A', 'E']);
+  });
 });
 
 describe('search', () => {
@@ -226,6 +246,28 @@ describe('search', () => {
     ['рог 2026', []],
   ])('query %j', (query, paths) => {
     expect(searchEntries(list, query).map((e) => e.$path)).toEqual(paths);
+  });
+
+  test('across many blocks: each entry once, in list order, never across two entries', () => {
+    const note = (i: number, title: string): Entry => ({ $kind: 'note', $path: `Заметки/${i}.md`, $body: '', uid: UID, title });
+    const many = Array.from({ length: 2000 }, (_, i) => note(i, i % 250 === 0 ? 'яблоко яблоко' : `запись ${i}`));
+    expect(searchEntries(many, 'яблоко').map((e) => e.$path)).toEqual([0, 250, 500, 750, 1000, 1250, 1500, 1750].map((i) => `Заметки/${i}.md`));
+    // One entry's text ends in "конец", the next starts with "начало": the join must not match.
+    expect(searchEntries([note(0, 'один конец'), note(1, 'начало два')], 'конец начало')).toEqual([]);
+    expect(searchEntries(many.slice(0, 3), 'яблоко')).toHaveLength(1); // a shorter list than before
+    const withNul = [note(0, 'a\u0000b'), note(1, 'c')];
+    expect(searchEntries(withNul, 'a\u0000b').map((e) => e.$path)).toEqual(['Заметки/0.md']);
+    expect(searchEntries(withNul, 'b').map((e) => e.$path)).toEqual(['Заметки/0.md']);
+  });
+
+  test('preparing ahead works in slices and finds what searching finds', () => {
+    const many = Array.from({ length: 3000 }, (_, i) => ({ ...list[0], $path: `Дела/${i}.md`, title: `дело ${i}` }));
+    let clock = 0;
+    const slices: boolean[] = [];
+    do slices.push(prepareSearch(many, 8, () => (clock += 5)));
+    while (!slices[slices.length - 1] && slices.length < 20);
+    expect(slices.length).toBeGreaterThan(1);
+    expect(searchEntries(many, 'дело 2999').map((e) => e.$path)).toEqual(['Дела/2999.md']);
   });
 
   test('stops at the limit, and a replaced entry object is searched afresh', () => {

@@ -76,6 +76,23 @@ export function stem(entry: Pick<Entry, '$path'>): string {
   return name.endsWith('.md') ? name.slice(0, -3) : name;
 }
 
+// A long JSON string without escapes is decoded by dropping its quotes. Short values (flags,
+// numbers, day keys) go through JSON.parse, whose short strings the engine shares, so the many
+// comparisons like `done === "yes"` stay cheap.
+const PLAIN_JSON_STRING = /^"[^"\\\u0000-\u001f]*"$/;
+
+function decodeQuoted(value: string): string | null {
+  if (value.length > 16 && PLAIN_JSON_STRING.test(value)) return value.slice(1, -1);
+  try {
+    const decoded: unknown = JSON.parse(value);
+    return typeof decoded === 'string' ? decoded : null;
+  } catch {
+    return null;
+  }
+}
+
+const hasOwn = Object.prototype.hasOwnProperty;
+
 // Reads a file record into an entry, or gives null when the file is unreadable. Unreadable means
 // the whole file: no partial entry is ever made.
 export function readRecord(record: FileRecord): Entry | null {
@@ -87,28 +104,25 @@ export function readRecord(record: FileRecord): Entry | null {
   if (close < 0) return null;
 
   const fields: Record<string, string> = {};
-  const seen = new Set<string>();
-  for (const line of text.slice(4, close).split('\n')) {
-    const colon = line.indexOf(':');
-    if (colon < 1) return null;
-    const name = line.slice(0, colon);
-    if (name.startsWith('$') || name === '__proto__' || seen.has(name)) return null;
-    seen.add(name);
-    let value = line.slice(colon + 1).trim();
-    if (value.startsWith('"')) {
-      try {
-        const decoded: unknown = JSON.parse(value);
-        if (typeof decoded !== 'string') return null;
-        value = decoded;
-      } catch {
-        return null;
-      }
+  for (let start = 4; start <= close; ) {
+    let end = text.indexOf('\n', start);
+    if (end < 0 || end > close) end = close;
+    const colon = text.indexOf(':', start);
+    if (colon <= start || colon >= end) return null; // a blank line, a leading colon, or no colon
+    const name = text.slice(start, colon);
+    if (name.charCodeAt(0) === 36 /* $ */ || name === '__proto__' || hasOwn.call(fields, name)) return null;
+    let value = text.slice(colon + 1, end).trim();
+    if (value.charCodeAt(0) === 34 /* " */) {
+      const decoded = decodeQuoted(value);
+      if (decoded === null) return null;
+      value = decoded;
     }
     fields[name] = value;
+    start = end + 1;
   }
   const uid = fields.uid;
   if (uid === undefined || !UID_PATTERN.test(uid)) return null;
-
+  // Cloning the fields first gives compact objects whose fields the engine reads quickly.
   const entry: Entry = { ...fields, $kind: kind, $path: record.path, $body: text.slice(close + HEADER_END.length) };
   if (typeof record.hash === 'string') entry.$hash = record.hash;
   return entry;
@@ -172,23 +186,50 @@ export function findOrMake(list: readonly Entry[], kind: Kind, name: string, tod
   return makeEntry(kind, name, name, today);
 }
 
+// Where each path stands in a list, kept per list so that a line of merges (each giving a new
+// list) does not walk fifty thousand entries every time. Lists are values: a list handed to
+// mergeByPath is never changed in place afterwards, only replaced by the merged one.
+interface Positions {
+  length: number;
+  at: Map<string, number>;
+}
+
+const positions = new WeakMap<readonly Entry[], Positions>();
+
+function positionsOf(list: readonly Entry[]): Positions {
+  const at = new Map<string, number>();
+  for (let i = 0; i < list.length; i++) if (!at.has(list[i].$path)) at.set(list[i].$path, i);
+  return { length: list.length, at };
+}
+
 // Replaces the entry with the same `$path` in its place and appends the others in the given order.
 export function mergeByPath(list: readonly Entry[], changed: readonly Entry[]): Entry[] {
-  if (changed.length === 0) return list.slice();
-  const wanted = new Set(changed.map((entry) => entry.$path));
   const merged = list.slice();
-  const index = new Map<string, number>();
-  for (let i = 0; i < merged.length; i++) if (wanted.has(merged[i].$path) && !index.has(merged[i].$path)) index.set(merged[i].$path, i);
+  if (changed.length === 0) return merged;
+  let known = positions.get(list);
+  // A map that no longer fits its list (the list was changed in place after all) is rebuilt.
+  if (!known || known.length !== list.length || changed.some((entry) => isStale(known as Positions, list, entry.$path))) {
+    known = positionsOf(list);
+  }
+  // The map moves on to the merged list; the old list builds its own again if it is merged into.
+  positions.delete(list);
   for (const entry of changed) {
-    const at = index.get(entry.$path);
+    const at = known.at.get(entry.$path);
     if (at === undefined) {
-      index.set(entry.$path, merged.length);
+      known.at.set(entry.$path, merged.length);
       merged.push(entry);
     } else {
       merged[at] = entry;
     }
   }
+  known.length = merged.length;
+  positions.set(merged, known);
   return merged;
+}
+
+function isStale(known: Positions, list: readonly Entry[], path: string): boolean {
+  const at = known.at.get(path);
+  return at !== undefined && list[at]?.$path !== path;
 }
 
 // Field helpers: a missing field and the empty text mean the same thing.
@@ -227,16 +268,77 @@ export function searchText(entry: Entry): string {
   return text;
 }
 
+// The searchable texts of consecutive list positions joined into one string per block, so a
+// keystroke runs a few hundred string searches instead of one per entry. A block is reused while
+// it holds the very same entry objects; a changed entry (a new object) rebuilds only its block.
+const SEARCH_BLOCK = 512;
+const SEPARATOR = '\u0000';
+
+interface SearchBlock {
+  entries: Entry[];
+  text: string;
+  // Where each entry's text starts in `text`, plus the end.
+  starts: number[];
+}
+
+let searchBlocks: SearchBlock[] = [];
+
+function searchBlock(list: readonly Entry[], index: number): SearchBlock {
+  const from = index * SEARCH_BLOCK;
+  const to = Math.min(list.length, from + SEARCH_BLOCK);
+  const cached = searchBlocks[index];
+  if (cached && cached.entries.length === to - from) {
+    let same = true;
+    for (let i = from; i < to && same; i++) same = cached.entries[i - from] === list[i];
+    if (same) return cached;
+  }
+  const entries = list.slice(from, to);
+  const texts = entries.map(searchText);
+  const starts: number[] = [];
+  let at = 0;
+  for (const text of texts) {
+    starts.push(at);
+    at += text.length + 1;
+  }
+  starts.push(at);
+  const block = { entries, text: texts.join(SEPARATOR), starts };
+  searchBlocks[index] = block;
+  return block;
+}
+
+// Builds the search blocks of a list ahead of the first keystroke, a slice at a time: gives true
+// once every block is ready. Meant for idle moments; searching works the same without it.
+export function prepareSearch(list: readonly Entry[], budgetMs = 8, now: () => number = () => performance.now()): boolean {
+  const started = now();
+  const blockCount = Math.ceil(list.length / SEARCH_BLOCK);
+  for (let b = 0; b < blockCount; b++) {
+    const before = searchBlocks[b];
+    // Only building a block spends the budget; blocks already built are passed over.
+    if (searchBlock(list, b) !== before && b + 1 < blockCount && now() - started > budgetMs) return false;
+  }
+  return true;
+}
+
 // Entries whose searchable text contains the query as a plain substring, archived ones included,
 // in entry-list order, at most `limit` of them. A blank query finds nothing.
 export function searchEntries(list: readonly Entry[], query: string, limit = 100): Entry[] {
   const needle = query.trim().toLowerCase();
   const found: Entry[] = [];
   if (!needle) return found;
-  for (const entry of list) {
-    if (searchText(entry).includes(needle)) {
-      found.push(entry);
-      if (found.length >= limit) break;
+  if (needle.includes(SEPARATOR)) {
+    for (const entry of list) if (searchText(entry).includes(needle) && found.push(entry) >= limit) break;
+    return found;
+  }
+  const blockCount = Math.ceil(list.length / SEARCH_BLOCK);
+  if (searchBlocks.length > blockCount) searchBlocks = searchBlocks.slice(0, blockCount);
+  for (let b = 0; b < blockCount; b++) {
+    const block = searchBlock(list, b);
+    let j = 0;
+    // A match never spans two entries: the query holds no separator.
+    for (let hit = block.text.indexOf(needle); hit >= 0; ) {
+      while (block.starts[j + 1] <= hit) j++;
+      if (found.push(block.entries[j]) >= limit) return found;
+      hit = block.text.indexOf(needle, block.starts[j + 1]);
     }
   }
   return found;
