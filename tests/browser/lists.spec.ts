@@ -182,3 +182,14 @@ test.describe('task menu and review', () => {
     expect([fieldOf(text, 'date'), fieldOf(text, 'moves'), fieldOf(text, 'main')]).toEqual([TOMORROW, '1', undefined]);
   });
 });
+
+test('a failed write from a row shows the host text as a toast without undo, and nothing changes', async ({ page }) => {
+  const t = task({ title: 'Закончить', date: TODAY });
+  await openApp(page, { files: [anchor('2026-12-14'), day(TODAY), t] });
+  await page.evaluate(() => window.__fakeHost!.failNextWrite('No space left on device (os error 28)'));
+  await page.getByRole('main').getByRole('button', { name: 'Завершить дело' }).click();
+  await expect(page.getByRole('status')).toHaveText('No space left on device (os error 28)');
+  await expect(page.getByRole('button', { name: 'Отменить' })).toHaveCount(0);
+  await expect(page.getByRole('main').getByText('Закончить')).not.toHaveClass(/done/);
+  expect(fieldOf(await fileText(page, t.path), 'done')).toBeUndefined();
+});

@@ -231,3 +231,48 @@ test.describe('the focus timer', () => {
   });
 });
 
+
+test('the day card stores the end of work in minutes after midnight', async ({ page }) => {
+  await openApp(page, { files: [anchor('2026-12-14'), day(TODAY, {}, 'Намерение'), task({ title: 'Дело', date: TODAY })] });
+  await page.getByRole('button', { name: /Намерение дня/ }).click();
+  const dialog = page.getByRole('dialog', { name: 'День' });
+  await expect(dialog.getByRole('heading', { name: TODAY })).toBeVisible();
+  await dialog.getByLabel('Закончить работу к').fill('18:00');
+  await dialog.getByRole('button', { name: 'Сохранить' }).click();
+  await expect(dialog).toHaveCount(0);
+  expect(fieldOf(await dayFileOf(page, TODAY), 'stop')).toBe('1080');
+});
+
+test.describe('a closed day', () => {
+  const closed = () => day(TODAY, { closed: 'yes', mainCount: '2', mainDone: '1', review: 'Тихий вечер', toSelf: 'Старая записка' }, 'Утреннее');
+
+  test('keeps a note to self exactly as typed', async ({ page }) => {
+    await openApp(page, { now: `${TODAY}T21:00:00`, files: [anchor('2026-12-14'), closed()] });
+    await expect(page.getByText('Утро · Утреннее')).toBeVisible();
+    const save = page.getByRole('button', { name: 'Сохранить', exact: true });
+    await expect(save).toBeDisabled();
+    await page.getByPlaceholder('На следующее утро').fill('  Начать с почты ');
+    await save.click();
+    await expect(page.getByPlaceholder('На следующее утро')).toHaveValue('');
+    expect(fieldOf(await dayFileOf(page, TODAY), 'toSelf')).toBe('  Начать с почты ');
+  });
+
+  test('"Keep going" reopens it and clears the recorded counts', async ({ page }) => {
+    await openApp(page, { now: `${TODAY}T21:00:00`, files: [anchor('2026-12-14'), closed()] });
+    await page.getByRole('button', { name: 'Продолжить день' }).click();
+    await expect(page.getByRole('button', { name: 'Записать итог' })).toBeVisible();
+    const text = await dayFileOf(page, TODAY);
+    expect([fieldOf(text, 'closed'), fieldOf(text, 'mainCount'), fieldOf(text, 'mainDone')]).toEqual([undefined, undefined, undefined]);
+  });
+
+  test('"Edit reflection" closes it again and keeps the first counts', async ({ page }) => {
+    await openApp(page, { now: `${TODAY}T21:00:00`, files: [anchor('2026-12-14'), closed(), task({ title: 'Главное', date: TODAY, main: 'yes' })] });
+    await page.getByRole('button', { name: 'Изменить итог' }).click();
+    await expect(page.getByLabel('Одна строка о дне')).toHaveValue('Тихий вечер');
+    await page.getByLabel('Одна строка о дне').fill('Другой вечер');
+    await page.getByRole('button', { name: 'Завершить день' }).click();
+    await expect(page.getByRole('button', { name: /Другой вечер/ })).toBeVisible();
+    const text = await dayFileOf(page, TODAY);
+    expect([fieldOf(text, 'mainCount'), fieldOf(text, 'mainDone'), fieldOf(text, 'review')]).toEqual(['2', '1', 'Другой вечер']);
+  });
+});
