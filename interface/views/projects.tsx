@@ -1,0 +1,114 @@
+// The projects page: the list of active projects, and the page of one project with its goal
+// row, its tasks and "Добавить дело" (a task of the project without a date).
+
+import { signal } from '@preact/signals';
+import { projectGoals, projectTasks } from '../model/daycycle';
+import { derived } from '../model/derived';
+import { field, makeEntry, stem, type Entry } from '../model/entry';
+import { store } from '../model/store';
+import { t } from '../model/texts';
+import { openCard } from './card-actions';
+import { IconAdd, IconProjects, IconRowChevron } from './icons';
+import { registerPage } from './pages';
+import { onNavigate } from './shell-state';
+import { TaskList } from './tasks';
+import './projects.css';
+
+// The uid of the project whose page is shown, or empty for the list.
+export const selectedProject = signal('');
+
+// Every navigation to the projects page opens on the list.
+onNavigate((key) => {
+  if (key === 'projects') selectedProject.value = '';
+});
+
+const titleOf = (entry: Entry) => field(entry, 'title') || stem(entry);
+
+function ProjectList({ projects }: { projects: readonly Entry[] }) {
+  return (
+    <>
+      {projects.length === 0 ? (
+        <div class="hero landscape">
+          <span class="hero-line">{t('Соберите дела вокруг одной цели', 'Bring tasks together around a goal')}</span>
+        </div>
+      ) : (
+        <div>
+          {projects.map((project) => (
+            <button type="button" key={project.$path} class="btn-row project-row" onClick={() => (selectedProject.value = field(project, 'uid'))}>
+              <IconProjects class="project-icon" />
+              <span>{titleOf(project)}</span>
+              <IconRowChevron />
+            </button>
+          ))}
+        </div>
+      )}
+      <div class="row">
+        <button type="button" class="btn-primary" onClick={() => openCard(makeEntry('project', '', '', store.today.value))}>
+          <IconAdd />
+          {t('Новый проект', 'New project')}
+        </button>
+      </div>
+    </>
+  );
+}
+
+function ProjectPage({ project }: { project: Entry }) {
+  const index = derived.index.value;
+  const goals = projectGoals(index, project);
+  const addTask = () => {
+    const task = makeEntry('task', '', '', store.today.value);
+    task.project = field(project, 'uid');
+    openCard(task);
+  };
+  return (
+    <>
+      <div>
+        <button type="button" class="btn-link" onClick={() => (selectedProject.value = '')}>
+          {t('← Все проекты', '← All projects')}
+        </button>
+      </div>
+      <button type="button" class="hero landscape" onClick={() => openCard(project)}>
+        <span class="hero-line">{titleOf(project)}</span>
+        {project.$body.trim() ? <span class="hero-caption">{project.$body}</span> : null}
+      </button>
+      {goals.length > 0 ? (
+        <div>
+          {goals.map((goal) => (
+            <button type="button" key={goal.$path} class="btn-row" onClick={() => openCard(goal)}>
+              <span>
+                {t('Цель', 'Goal')} · {titleOf(goal)}
+              </span>
+              <IconRowChevron />
+            </button>
+          ))}
+        </div>
+      ) : null}
+      <div class="row">
+        <button type="button" class="btn-link" onClick={() => openCard(project)}>
+          {t('Изменить проект', 'Edit project')}
+        </button>
+        <span class="spacer" />
+        <button type="button" class="btn-primary" onClick={addTask}>
+          {t('Добавить дело', 'Add task')}
+        </button>
+      </div>
+      <TaskList tasks={projectTasks(index, project)} label={titleOf(project)} />
+    </>
+  );
+}
+
+function ProjectsPage() {
+  const projects = derived.activeProjects.value;
+  const uid = selectedProject.value;
+  // A project that was archived (or vanished) meanwhile shows the list again.
+  const project = uid ? projects.find((p) => p.uid === uid) : undefined;
+  return (
+    <section class="stack page-projects">
+      <h1>{t('Проекты', 'Projects')}</h1>
+      {project ? <ProjectPage project={project} /> : <ProjectList projects={projects} />}
+    </section>
+  );
+}
+
+
+registerPage('projects', ProjectsPage);
