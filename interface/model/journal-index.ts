@@ -3,7 +3,6 @@
 // so one change stays cheap on a journal of ten years. Anything else (a full reload, a partial
 // reload that removes entries) rebuilds from scratch.
 
-import { isDayKey } from './calendar';
 import { SEASON_ANCHOR_PATH, field, numberField, stem, type Entry } from './entry';
 
 export interface JournalIndex {
@@ -36,10 +35,33 @@ const collator = new Intl.Collator();
 // Inbox order: `created`, then `title`, then path, each compared locale-aware.
 export function inboxOrder(a: Entry, b: Entry): number {
   return (
-    collator.compare(field(a, 'created'), field(b, 'created')) ||
+    compareCreated(field(a, 'created'), field(b, 'created')) ||
     collator.compare(field(a, 'title'), field(b, 'title')) ||
     collator.compare(a.$path, b.$path)
   );
+}
+
+const DAY_KEY = /^\d{4}-\d{2}-\d{2}$/;
+
+// A day key of a real date, by arithmetic: building a Date for every day entry of a long
+// journal costs more than everything else the index does.
+function isCalendarDate(key: string): boolean {
+  if (!DAY_KEY.test(key)) return false;
+  const year = Number(key.slice(0, 4));
+  const month = Number(key.slice(5, 7));
+  const day = Number(key.slice(8, 10));
+  if (month < 1 || month > 12 || day < 1) return false;
+  const leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+  const length = month === 2 ? (leap ? 29 : 28) : [4, 6, 9, 11].includes(month) ? 30 : 31;
+  return day <= length;
+}
+
+// Two day keys sort the same by character codes as by the locale-aware comparison, and far
+// faster; anything else is left to the collator.
+function compareCreated(a: string, b: string): number {
+  if (a === b) return 0;
+  if (DAY_KEY.test(a) && DAY_KEY.test(b)) return a < b ? -1 : 1;
+  return collator.compare(a, b);
 }
 
 function pathDescending(a: Entry, b: Entry): number {
@@ -151,7 +173,7 @@ class Index implements JournalIndex {
         return into(this.activeGoals, 'activeGoals');
       case 'day':
         // A file in the days folder that is not named by a day key is never a day.
-        if (isDayKey(stem(entry))) into(this.activeDays, 'activeDays');
+        if (isCalendarDate(stem(entry))) into(this.activeDays, 'activeDays');
         return;
     }
   }
