@@ -158,21 +158,30 @@ void Updater::verifyAndInstall(int requestId, const Offer& offer, const QString&
 ProcessFacility::ProcessFacility(const QString& programPath, QObject* parent)
     : QObject(parent),
       programPath_(programPath),
-      launcher_([](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments, QDir::currentPath());
+      workingDirectory_(QDir::currentPath()),
+      launcher_([](const QString& program, const QStringList& arguments, const QString& workingDirectory) {
+        return QProcess::startDetached(program, arguments, workingDirectory);
       }),
       quit_([] { QCoreApplication::quit(); }) {}
 
 #ifdef NOLVARA_UPDATER_TESTING
-ProcessFacility::ProcessFacility(const QString& programPath, Launcher launcher, std::function<void()> quit,
-                                 QObject* parent)
-    : QObject(parent), programPath_(programPath), launcher_(std::move(launcher)), quit_(std::move(quit)) {}
+ProcessFacility::ProcessFacility(const QString& programPath, const QString& workingDirectory, Launcher launcher,
+                                 std::function<void()> quit, QObject* parent)
+    : QObject(parent),
+      programPath_(programPath),
+      workingDirectory_(workingDirectory),
+      launcher_(std::move(launcher)),
+      quit_(std::move(quit)) {}
 #endif
 
 void ProcessFacility::restart(int requestId) {
-  // The path recorded at start: after an install /proc/self/exe names the replaced folder.
+  // Paths recorded at start: after an install the running program's own executable and working
+  // folder lie in the folder that was moved aside and removed, while the recorded paths name the
+  // new version. A working folder that is gone gives way to the program's folder.
   QStringList arguments = QCoreApplication::arguments().mid(1);
-  if (!launcher_(programPath_, arguments)) {
+  QString workingDirectory = workingDirectory_;
+  if (!QFileInfo(workingDirectory).isDir()) workingDirectory = QFileInfo(programPath_).absolutePath();
+  if (!launcher_(programPath_, arguments, workingDirectory)) {
     emit answered(requestId, failureAnswer(QStringLiteral("Nolvara could not be started again from %1").arg(programPath_)));
     return;
   }

@@ -85,11 +85,14 @@ class Updater : public QObject {
 class ProcessFacility : public QObject {
   Q_OBJECT
  public:
-  using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
+  using Launcher =
+      std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDirectory)>;
 
+  // programPath and the working folder as they were at start.
   explicit ProcessFacility(const QString& programPath, QObject* parent = nullptr);
 #ifdef NOLVARA_UPDATER_TESTING
-  ProcessFacility(const QString& programPath, Launcher launcher, std::function<void()> quit, QObject* parent = nullptr);
+  ProcessFacility(const QString& programPath, const QString& workingDirectory, Launcher launcher,
+                  std::function<void()> quit, QObject* parent = nullptr);
 #endif
 
   // Starts the program again with the same arguments, then ends this one.
@@ -100,6 +103,7 @@ class ProcessFacility : public QObject {
 
  private:
   QString programPath_;
+  QString workingDirectory_;
   Launcher launcher_;
   std::function<void()> quit_;
 };

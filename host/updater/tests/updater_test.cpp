@@ -200,25 +200,46 @@ TEST_F(UpdaterTest, InstallReplacesTheProgramFolderAndRestartsTheInstalledProgra
   EXPECT_EQ(installedVersion(), "1.9.1\n");
   EXPECT_EQ(namesIn(apps), std::vector<std::string>{"nolvara"});
 
-  // The restart starts the program at the path recorded at start, which now holds 1.9.1.
-  std::vector<QString> started;
-  int quits = 0;
-  QString program = options().programPath;
-  ProcessFacility process(program, [&](const QString& p, const QStringList&) { started.push_back(p); return true; },
-                          [&] { ++quits; });
-  QJsonObject restarted = answerOf(&process, 7, [&] { process.restart(7); });
-  EXPECT_TRUE(restarted.value("ok").toBool());
-  QCoreApplication::processEvents();  // the quit follows the answer
-  ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0], program);
-  EXPECT_EQ(quits, 1);
+  // The restart starts the program at the path recorded at start, which now holds 1.9.1, from
+  // the working folder recorded at start; one that went with the old version gives way to the
+  // program folder.
+  const QString program = options().programPath;
+  const QString programFolder = QString::fromStdString((apps / "nolvara").string());
+  struct Case {
+    QString workingAtStart;
+    QString workingAtRestart;
+  } cases[] = {
+      {programFolder, programFolder},  // started from inside the program folder
+      {QString::fromStdString(dir.path().string()), QString::fromStdString(dir.path().string())},
+      {programFolder + "/resources-of-1.9.0", programFolder},
+  };
+  for (const auto& c : cases) {
+    std::vector<QStringList> started;
+    int quits = 0;
+    ProcessFacility process(
+        program, c.workingAtStart,
+        [&](const QString& p, const QStringList&, const QString& cwd) {
+          started.push_back({p, cwd});
+          return true;
+        },
+        [&] { ++quits; });
+    QJsonObject restarted = answerOf(&process, 7, [&] { process.restart(7); });
+    EXPECT_TRUE(restarted.value("ok").toBool());
+    QCoreApplication::processEvents();  // the quit follows the answer
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], (QStringList{program, c.workingAtRestart})) << c.workingAtStart.toStdString();
+    EXPECT_EQ(quits, 1);
+  }
 
-  ProcessFacility failing(program, [](const QString&, const QStringList&) { return false; }, [&] { ++quits; });
+  int quits = 0;
+  ProcessFacility failing(
+      program, programFolder, [](const QString&, const QStringList&, const QString&) { return false; },
+      [&] { ++quits; });
   QJsonObject failed = answerOf(&failing, 8, [&] { failing.restart(8); });
   EXPECT_FALSE(failed.value("ok").toBool());
   EXPECT_TRUE(errorOf(failed).contains("could not be started again")) << errorOf(failed).toStdString();
   QCoreApplication::processEvents();
-  EXPECT_EQ(quits, 1) << "a failed restart must leave the program running";
+  EXPECT_EQ(quits, 0) << "a failed restart must leave the program running";
 }
 
 TEST_F(UpdaterTest, InstallRefusesWhatItCannotProveAndKeepsTheOldVersion) {
