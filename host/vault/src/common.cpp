@@ -3,6 +3,8 @@
 #include "platform.hpp"
 #include "text.hpp"
 
+#include <openssl/evp.h>
+
 #include <cstring>
 
 namespace nolvara::vault::text {
@@ -86,6 +88,35 @@ std::string lossyUtf8(std::string_view bytes) {
 }  // namespace nolvara::vault::text
 
 namespace nolvara::platform {
+
+// ---- SHA-256 --------------------------------------------------------------------------
+
+namespace {
+const EVP_MD* sha256Md() {
+  static const EVP_MD* md = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched ? fetched : EVP_sha256();
+  }();
+  return md;
+}
+}  // namespace
+
+void sha256HexInto(std::string_view bytes, char out[64]) noexcept {
+  unsigned char digest[32];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, sha256Md(), nullptr);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) {
+    out[2 * i] = kDigits[digest[i] >> 4];
+    out[2 * i + 1] = kDigits[digest[i] & 15];
+  }
+}
+
+std::string sha256Hex(std::string_view bytes) {
+  std::string hex(64, '0');
+  sha256HexInto(bytes, hex.data());
+  return hex;
+}
 
 // ---- UUIDs -------------------------------------------------------------------------------
 
