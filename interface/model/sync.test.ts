@@ -354,6 +354,22 @@ describe('opening', () => {
     expect([store.entries.value, store.token.value, ui.resets, store.busy.value]).toEqual([[t1], TOKEN, 0, false]);
   });
 
+  test('a change that came while the folder dialog was open is fetched once it is cancelled', async () => {
+    openWith([task()]);
+    const chosen = deferred<unknown>();
+    host.handlers.choose = () => chosen.promise;
+    host.handlers.load = () => [];
+    const opening = sync.open('open');
+    sync.onChange([TOKEN, []]);
+    vi.advanceTimersByTime(250);
+    await flush();
+    expect(host.names()).toEqual(['choose']);
+    chosen.resolve(null);
+    await opening;
+    await flush();
+    expect(host.names()).toEqual(['choose', 'load']);
+  });
+
   test('closing empties the journal and resets the view', async () => {
     openWith([task()]);
     await sync.close();

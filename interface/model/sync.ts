@@ -216,6 +216,11 @@ export class Sync {
       return;
     } finally {
       store.busy.value = false;
+      // A reload owed from while the dialog was open (a new journal's reset has cleared it).
+      if (store.pendingReload.value) {
+        store.pendingReload.value = false;
+        void this.reload([]);
+      }
     }
     if (!store.token.value) return;
     if (opening.length > 0) {
@@ -529,6 +534,10 @@ function newNote(title: string, today: string): Entry {
 }
 
 // Merge by path, using the index's positions so a save stays cheap on a long list.
+export function mergeWritten(list: readonly Entry[], changed: readonly Entry[]): Entry[] {
+  return mergeInto(list, changed);
+}
+
 function mergeInto(list: readonly Entry[], changed: readonly Entry[]): Entry[] {
   const merged = list.slice();
   if (changed.length === 0) return merged;
