@@ -233,3 +233,40 @@ test.describe('outside changes reach the window', () => {
     expect(calls).toEqual([[t.path]]);
   });
 });
+
+test.describe('both languages', () => {
+  const cases = [
+    { lang: 'ru', heading: 'четверг, 17 декабря', sections: ['Сегодня', 'Входящие', 'Неделя', 'Ещё'], start: 'Начать день', quick: 'Быстрая запись Ctrl+N' },
+    { lang: 'en', heading: 'Thursday, December 17', sections: ['Today', 'Inbox', 'Week', 'More'], start: 'Start the day', quick: 'Quick note Ctrl+N' },
+  ];
+  for (const c of cases) {
+    test(`the day page in ${c.lang}`, async ({ page }) => {
+      await openApp(page, { files: [anchor('2026-12-14')], prefs: { lang: c.lang } });
+      await expect(page.getByRole('heading', { level: 1 })).toHaveText(c.heading);
+      await expect(page.getByRole('navigation').getByRole('listitem')).toHaveText(c.sections);
+      await expect(page.getByRole('button', { name: c.start })).toBeVisible();
+      await expect(page.getByRole('button', { name: c.quick })).toBeVisible();
+      await expect(page.locator('html')).toHaveAttribute('lang', c.lang);
+    });
+  }
+});
+
+test.describe('the welcome screen', () => {
+  test('"Create journal" opens a new journal, writes its season anchor and shows the day', async ({ page }) => {
+    await openApp(page, { resume: false });
+    await page.getByRole('button', { name: 'Создать дневник…' }).click();
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText('четверг, 17 декабря');
+    await expect(page.getByRole('status')).toHaveText('Сохранено');
+    const anchorText = await page.evaluate(() => window.__fakeHost!.files.get('Сезоны/Начало.md')?.text);
+    expect(anchorText).toContain('date: "2026-12-14"');
+  });
+
+  test('"Show first steps" off hides the tour and the guide text, and is stored', async ({ page }) => {
+    await openApp(page, { resume: false });
+    await expect(page.getByRole('button', { name: 'Пройти обучение' })).toBeVisible();
+    await page.getByRole('checkbox', { name: 'Показывать первые шаги' }).uncheck();
+    await expect(page.getByRole('button', { name: 'Пройти обучение' })).toHaveCount(0);
+    await expect(page.getByText('Дневник хранится в выбранной вами папке на компьютере.', { exact: false })).toHaveCount(0);
+    expect(await page.evaluate(() => JSON.parse(localStorage.getItem('prefs')!).guide)).toBe(false);
+  });
+});
