@@ -17,7 +17,6 @@ import {
 } from './entry';
 import {
   MAIN_LIMIT,
-  hasSeasonAnchor,
   mainCountOn,
   mainTasksOf,
   movedTask,
@@ -79,7 +78,7 @@ export function morningPlan(index: JournalIndex, plan: MorningPlan): Plan | null
     $body: intention || stored.$body,
   };
   const batch: Entry[] = [day];
-  if (!hasSeasonAnchor(index.list)) batch.push(newSeasonAnchor(viewedDay, today));
+  if (!index.anchor) batch.push(newSeasonAnchor(viewedDay, today));
 
   const mains = mainCountOn(index, viewedDay);
   const firstTask = newTask({ title: first, date: viewedDay, main: mains < MAIN_LIMIT }, today);
