@@ -69,7 +69,7 @@ export function generateRecords(count = 50_000, firstDay = '2017-01-02'): FileRe
     const created = addDays(firstDay, Math.floor((i * days) / (count * 1.1)) % days);
     const uid = newUid();
     const task: Entry = { ...base('task', `Дела/${uid}.md`, words(i, 5), created, i % 3 === 0 ? words(i, 25) : ''), uid };
-    if (i % 40 !== 0) task.date = addDays(created, i % 3);
+    if (i % 40 !== 4) task.date = addDays(created, i % 3); // one in forty in the inbox or undated
     if (i % 5 === 0) task.main = 'yes';
     if (i % 4 !== 0) task.done = 'yes';
     if (i % 9 === 0) task.project = projects[i % projects.length];
@@ -127,7 +127,12 @@ export function runModelBench(count = 50_000): { entries: number; unreadable: nu
   add('index built from scratch (full reload)', time(7, () => indexEntries(list)), 7);
 
   // Derived sets after one change: the day page's derived sets, read after a task is ticked.
-  const today = addDays('2017-01-02', 3000);
+  // Today is the busiest day among the latest tenth of the dated tasks.
+  const perDay = new Map<string, number>();
+  for (const e of list) if (e.$kind === 'task' && e.date && e.archived !== 'yes') perDay.set(e.date, (perDay.get(e.date) ?? 0) + 1);
+  const dates = [...perDay.keys()].sort();
+  let today = dates[dates.length - 1];
+  for (const day of dates.slice(Math.floor(dates.length * 0.9))) if ((perDay.get(day) ?? 0) > (perDay.get(today) ?? 0)) today = day;
   const store = createStore(today, 600);
   store.entries.value = list;
   const derived = createDerived(store);

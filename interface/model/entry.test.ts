@@ -142,6 +142,12 @@ describe('writing an entry', () => {
     expect(names).toEqual(['nolvara', 'Zeta', 'main', 'mainCount', 'mainDone', 'uid']);
   });
 
+  test('names beyond the basic plane sort by code point, after every basic-plane name', () => {
+    const entry: Entry = { $kind: 'note', $path: 'Заметки/x.md', $body: '', uid: UID, '\u{1F600}': 'a', '\uFF5E': 'b' };
+    const names = writeEntry(entry).text.split('\n').slice(1, -2).map((line) => line.split(':')[0]);
+    expect(names).toEqual(['nolvara', 'uid', '\uFF5E', '\u{1F600}']);
+  });
+
   test('a new entry has no hash and an empty body ends after the closing line', () => {
     const record = writeEntry({ $kind: 'note', $path: 'Заметки/x.md', $body: '', uid: UID });
     expect(record).toEqual({ path: 'Заметки/x.md', hash: null, text: `---\nnolvara: 1\nuid: "${UID}"\n---\n` });

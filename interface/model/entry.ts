@@ -77,15 +77,24 @@ export function stem(entry: Pick<Entry, '$path'>): string {
 }
 
 // A long JSON string without escapes is decoded by dropping its quotes. Short values (flags,
-// numbers, day keys) go through JSON.parse, whose short strings the engine shares, so the many
-// comparisons like `done === "yes"` stay cheap.
+// numbers, day keys) repeat across thousands of files: each distinct one is decoded once and the
+// same string is shared by every entry that holds it.
 const PLAIN_JSON_STRING = /^"[^"\\\u0000-\u001f]*"$/;
 
+const shortValues = new Map<string, string>();
+
 function decodeQuoted(value: string): string | null {
-  if (value.length > 16 && PLAIN_JSON_STRING.test(value)) return value.slice(1, -1);
+  if (value.length <= 16) {
+    const known = shortValues.get(value);
+    if (known !== undefined) return known;
+  } else if (PLAIN_JSON_STRING.test(value)) {
+    return value.slice(1, -1);
+  }
   try {
     const decoded: unknown = JSON.parse(value);
-    return typeof decoded === 'string' ? decoded : null;
+    if (typeof decoded !== 'string') return null;
+    if (value.length <= 16 && shortValues.size < 20_000) shortValues.set(value, decoded);
+    return decoded;
   } catch {
     return null;
   }
@@ -128,7 +137,12 @@ export function readRecord(record: FileRecord): Entry | null {
   return entry;
 }
 
+const SURROGATE = /[\uD800-\uDFFF]/;
+
+// Character-code order. Without surrogate pairs (field names are plain words) it is the order of
+// the UTF-16 units; names with characters beyond them compare by whole code points.
 function byCodePoint(a: string, b: string): number {
+  if (!SURROGATE.test(a) && !SURROGATE.test(b)) return a < b ? -1 : a > b ? 1 : 0;
   const ca = Array.from(a, (c) => c.codePointAt(0) as number);
   const cb = Array.from(b, (c) => c.codePointAt(0) as number);
   for (let i = 0; i < ca.length && i < cb.length; i++) if (ca[i] !== cb[i]) return ca[i] - cb[i];
