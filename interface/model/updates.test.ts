@@ -146,11 +146,13 @@ describe('a found update', () => {
     { name: 'no dialog, not busy', dialog: null, busy: false, shown: 1 },
     { name: 'another dialog open', dialog: 'search', busy: false, shown: 0 },
     { name: 'a save in flight', dialog: null, busy: true, shown: 0 },
-  ])('$name: remembered, and shown only when nothing is in the way', async ({ dialog, busy, shown }) => {
+    { name: 'practice mode begun meanwhile', dialog: null, busy: false, practice: true, shown: 0 },
+  ])('$name: remembered, and shown only when nothing is in the way', async ({ dialog, busy, practice, shown }) => {
     const w = world();
+    w.updates.startAutomaticChecks();
     w.dialog = dialog;
     w.store.busy.value = busy;
-    w.updates.startAutomaticChecks();
+    w.store.practice.value = practice ?? false;
     w.updater.checks[0].resolve(UPDATE);
     await settle();
     expect(w.updates.found.value).toEqual(UPDATE);

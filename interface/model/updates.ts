@@ -153,7 +153,8 @@ export class Updates {
       return;
     }
     this.found.value = result;
-    if (!ui.dialogOpen() && !store.busy.value) ui.openUpdateDialog();
+    // The practice mode may have begun while the check ran; it shows no update.
+    if (!ui.dialogOpen() && !store.busy.value && !store.practice.value) ui.openUpdateDialog();
   }
 
   // "Установить и перезапустить": busy while the package is fetched and installed; on success
