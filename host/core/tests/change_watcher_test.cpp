@@ -242,9 +242,13 @@ TEST(WatchingOverflow, ABurstThatOverflowsTheQueueGivesOneEmptyListEvent) {
   }
   cv.notify_all();
 
+  // Once the overflow is reported the kernel queue has been read up to it, so a later
+  // change is queued again; everything up to that change holds one empty list only.
+  auto events = log.takeThroughEmptyList();
   writeFile(root / "Дни/after.md", "x");
+  for (auto& e : log.takeThrough("Дни/after.md")) events.push_back(std::move(e));
   int emptyLists = 0;
-  for (const auto& e : log.takeThrough("Дни/after.md")) {
+  for (const auto& e : events) {
     if (e.paths.empty()) ++emptyLists;
   }
   EXPECT_EQ(emptyLists, 1);

@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"link", R"({"index":1.5})",
                 "invalid args `index` for command `link`: expected a whole number of 0 or more, found the number 1.5"},
         Refusal{"link", R"({"index":"2"})",
-                "invalid args `index` for command `link`: expected a whole number of 0 or more, found a text"}));
+                "invalid args `index` for command `link`: expected a whole number of 0 or more, found a text"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) {
+      return std::string(info.param.command) + "_" + std::to_string(info.index);
+    });
 
 TEST(CommandDispatch, ThreadOfEachCommand) {
   using nolvara::CommandLayer;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -290,7 +291,9 @@ TEST_F(DriverProtocol, AJournalSession) {
   EXPECT_EQ(driver.answer(4), (json{{"id", 4}, {"ok", nullptr}}));
   driver.send(json{{"id", 5}, {"cmd", "link"}, {"args", {{"index", 4}}}});
   EXPECT_EQ(driver.answer(5), (json{{"id", 5}, {"ok", nullptr}}));
-  const auto targets = opened(2);
+  // The driver does not wait for the opener, so the two may record in either order.
+  auto targets = opened(2);
+  std::sort(targets.begin(), targets.end());
   ASSERT_EQ(targets.size(), 2u);
   EXPECT_EQ(targets[0], journal.string());
   EXPECT_EQ(targets[1].rfind("https://", 0), 0u);
