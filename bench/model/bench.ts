@@ -6,7 +6,9 @@ import { addDays, dayKeyOf, weekKey } from '../../interface/model/calendar';
 import { createDerived } from '../../interface/model/derived';
 import { entryText, mergeByPath, newUid, prepareSearch, readRecord, searchEntries, type Entry, type FileRecord } from '../../interface/model/entry';
 import { createStore } from '../../interface/model/store';
+import { Sync } from '../../interface/model/sync';
 import { indexEntries, indexOf, limitCheck } from '../../interface/model/tasks';
+import type { Host } from '../../interface/bridge';
 
 export interface Figure {
   name: string;
@@ -96,7 +98,33 @@ function time<T>(runs: number, body: (run: number, prepared: T) => void, prepare
   return { median: samples[Math.floor(samples.length / 2)], max: samples[samples.length - 1] };
 }
 
-export function runModelBench(count = 50_000): { entries: number; unreadable: number; figures: Figure[] } {
+async function timeAsync(runs: number, body: (run: number) => Promise<unknown>): Promise<{ median: number; max: number }> {
+  const samples: number[] = [];
+  for (let run = 0; run < runs; run++) {
+    const start = performance.now();
+    await body(run);
+    samples.push(performance.now() - start);
+  }
+  samples.sort((a, b) => a - b);
+  return { median: samples[Math.floor(samples.length / 2)], max: samples[samples.length - 1] };
+}
+
+// A host that writes nothing and answers every write at once with fresh hashes, so the figure
+// is the interface's own share of a save.
+function instantHost(): Host {
+  let written = 0;
+  return {
+    present: true,
+    invoke: <T>(name: string, args: Record<string, unknown>) => {
+      if (name !== 'write') return Promise.reject('closed');
+      const files = args.files as FileRecord[];
+      return Promise.resolve(files.map((file) => ({ ...file, hash: hash(1_000_000 + written++) })) as T);
+    },
+    listen: () => () => {},
+  };
+}
+
+export async function runModelBench(count = 50_000): Promise<{ entries: number; unreadable: number; figures: Figure[] }> {
   const records = generateRecords(count);
   const wire = JSON.stringify(records);
   const figures: Figure[] = [];
@@ -213,6 +241,27 @@ export function runModelBench(count = 50_000): { entries: number; unreadable: nu
     ),
     41,
     16,
+  );
+
+  // The whole save operation with an instant host: limit check, write records, answer read back,
+  // merge, undo list.
+  store.journalPath.value = '/journal';
+  store.token.value = '00000000-0000-4000-8000-000000000000';
+  const sync = new Sync({
+    store,
+    host: instantHost(),
+    ui: { showToast() {}, reportError: () => 'toast', closeDialog() {}, clearDialogError() {}, resetView() {}, openConfirm() {} },
+  });
+  add(
+    'save: a whole undoable save of one task (instant host)',
+    await timeAsync(41, (run) => {
+      const task = dayTasks[run % dayTasks.length];
+      const stored = store.entries.value.find((e) => e.$path === task.$path) as Entry;
+      return sync.save([{ ...stored, done: stored.done === 'yes' ? '' : 'yes' }], true);
+    }),
+    41,
+    16,
+    'includes finding the stored task by a walk over the list',
   );
 
   return { entries: list.length, unreadable, figures };
