@@ -154,7 +154,6 @@ Result<std::vector<FileRecord>> scan(const Path& root, const ScanOptions& option
   // The failure a one-by-one scan meets once it has read every file listed before it.
   std::optional<Failure> tail;
   auto block = std::make_unique<Block>();
-  std::size_t listed = 0;
 
   auto publish = [&] {
     pipeline.publish(std::move(block));
@@ -177,13 +176,19 @@ Result<std::vector<FileRecord>> scan(const Path& root, const ScanOptions& option
       break;
     }
     if (*exists == platform::NodeKind::Missing) continue;
-    auto reader = platform::FolderReader::open(*folder);
+    // Set before any block with this folder's files is published; readers only ever touch the
+    // readers of folders listed before.
+    std::optional<Failure> unreadable;
+    if (auto reader = platform::FolderReader::open(*folder))
+      readers[k] = std::move(*reader);
+    else
+      unreadable = std::move(reader).takeFailure();
 
     Status listing = platform::listFolder(*folder, [&](const platform::DirEntry& entry) -> Status {
       if (!entry.nameIsText) return fail(std::string(kPath));
       if (entry.kind != platform::NodeKind::File || !text::endsWith(entry.name, ".md")) return done();
       if (!segmentAllowed(entry.name)) return fail(std::string(kPath));
-      if (!reader) return std::move(reader).takeFailure();
+      if (unreadable) return std::move(*unreadable);
       Job job;
       job.folder = k;
       job.nameOffset = static_cast<std::uint32_t>(kind.size() + 1);
@@ -191,23 +196,16 @@ Result<std::vector<FileRecord>> scan(const Path& root, const ScanOptions& option
       job.path.append(kind).append(1, '/').append(entry.name);
       block->jobs.push_back(std::move(job));
       if (block->jobs.size() == Block::kSize) {
-        if (readers[k].isOpen() == false) readers[k] = std::move(*reader);
         publish();
         // Once an earlier file has failed, the rest of the listing cannot change the answer.
         if (pipeline.failedBefore(kNone)) return fail(std::string());
       }
-      ++listed;
       return done();
     });
     if (!listing) {
       tail = std::move(listing).takeFailure();
       break;
     }
-    if (!reader) {
-      tail = std::move(reader).takeFailure();
-      break;
-    }
-    if (!readers[k].isOpen()) readers[k] = std::move(*reader);
   }
   if (!block->jobs.empty()) pipeline.publish(std::move(block));
   pipeline.finishListing();
@@ -218,8 +216,10 @@ Result<std::vector<FileRecord>> scan(const Path& root, const ScanOptions& option
   auto& blocks = pipeline.blocks();
   if (std::size_t first = pipeline.firstFailure(); first != kNone) return std::move(*blocks[first]->failure);
   if (tail) return std::move(*tail);
+  std::size_t count = 0;
+  for (auto& b : blocks) count += b->records.size();
   std::vector<FileRecord> records;
-  records.reserve(listed);
+  records.reserve(count);
   for (auto& b : blocks)
     for (auto& r : b->records) records.push_back(std::move(r));
   return records;

@@ -149,6 +149,25 @@ TEST_F(Platform, CreateNewNeverOverwrites) {
   EXPECT_EQ(get("v.md"), "kept");
 }
 
+TEST_F(Platform, FolderReaderDoesNotFollowLinks) {
+  put("f/a.md", "A");
+  fs::create_symlink(at("f/a.md"), at("f/link.md"));
+  auto reader = platform::FolderReader::open(at("f"));
+  ASSERT_TRUE(reader.ok());
+  std::string text;
+  ASSERT_TRUE(reader->read("a.md", text).ok());
+  EXPECT_EQ(text, "A");
+  EXPECT_EQ(reader->read("link.md", text).failure(), "link");
+  EXPECT_EQ(reader->read("none.md", text).failure(), "No such file or directory (os error 2)");
+  put("f/empty.md", "");
+  ASSERT_TRUE(reader->read("empty.md", text).ok());
+  EXPECT_EQ(text, "");
+  std::string big(1 << 20, 'x');
+  put("f/big.md", big);
+  ASSERT_TRUE(reader->read("big.md", text).ok());
+  EXPECT_EQ(text, big);
+}
+
 TEST_F(Platform, CreateFolders) {
   EXPECT_TRUE(platform::createFolders(at("a/b/c")).ok());
   EXPECT_TRUE(platform::createFolders(at("a/b/c")).ok());
