@@ -3,7 +3,7 @@
 
 import { derived } from '../model/derived';
 import { KIND_NAMES, field, withFields, type Entry } from '../model/entry';
-import { goalChoices, goalHeading, periodKey, periodKindOfFolder, type PeriodKind } from '../model/daycycle';
+import { goalChoices, goalHeading, periodKey, type PeriodKind } from '../model/daycycle';
 import { store } from '../model/store';
 import { canArchive, toggleArchived } from '../model/tasks';
 import { t } from '../model/texts';
@@ -158,8 +158,6 @@ function ProjectSection({ entry }: { entry: Entry }) {
 }
 
 function GoalSection({ entry }: { entry: Entry }) {
-  const kind = periodKindOfFolder(field(entry, 'period'));
-  void kind;
   return (
     <>
       <p>{goalHeading(entry)}</p>

@@ -1,6 +1,5 @@
 // The shell's own dialogs: `confirm` after opening an empty folder, and the "Ещё" menu.
 
-import { derived } from '../model/derived';
 import { store } from '../model/store';
 import { newSeasonAnchor } from '../model/tasks';
 import { t } from '../model/texts';
@@ -13,7 +12,6 @@ import { dropDialog, openDialog } from './shell';
 
 function Confirm() {
   const busy = store.busy.value;
-  void derived;
   return (
     <div class="stack">
       <h3>{t('Начать в этой папке?', 'Start in this folder?')}</h3>

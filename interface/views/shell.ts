@@ -3,7 +3,7 @@
 
 import { batch } from '@preact/signals';
 import { store } from '../model/store';
-import { t } from '../model/texts';
+import { errorText } from '../model/sync';
 import {
   LIST_STEP,
   dialog,
@@ -103,15 +103,7 @@ export function clearToast(): void {
   toastText.value = '';
 }
 
-export const CONFLICT_RU = 'Файл изменён или перемещён вне Nolvara. Оригинал не перезаписан.';
-export const CONFLICT_EN = 'The file changed or moved outside Nolvara. The original was left untouched.';
-
-// The text to show for a failure: the host's conflict report becomes a fixed message.
-export function errorText(error: unknown): string {
-  const text = typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
-  return text.startsWith('conflict') ? t(CONFLICT_RU, CONFLICT_EN) : text;
-}
-
+// A failure shown in the open dialog, or as a toast (which ends the undo offer) when none is open.
 export function reportError(error: unknown): void {
   const text = errorText(error);
   if (dialog.value) {

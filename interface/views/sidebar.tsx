@@ -2,7 +2,6 @@
 // shown), the focus and tour buttons, the practice box, "Перезапуск", the footer and the
 // divider that sets the width.
 
-import { useEffect } from 'preact/hooks';
 import { derived } from '../model/derived';
 import { store } from '../model/store';
 import { t } from '../model/texts';
@@ -14,6 +13,21 @@ import { navigate, openDialog } from './shell';
 import { focusTimer, moreExpanded, page, sidebarDrag, sidebarHidden } from './shell-state';
 import { dragWidth, drawnWidth, stepWidth } from './sidebar-width';
 import { showFocus } from './focus-timer';
+
+// Dragging: every pointer move anywhere in the window sets the width; a release anywhere ends
+// it. The listeners go on at the press itself, so no early move is lost.
+function startDrag(): void {
+  if (sidebarDrag.value) return;
+  sidebarDrag.value = true;
+  const move = (e: PointerEvent) => setPref('width', dragWidth(e.clientX, window.innerWidth));
+  const up = () => {
+    sidebarDrag.value = false;
+    window.removeEventListener('pointermove', move);
+    window.removeEventListener('pointerup', up);
+  };
+  window.addEventListener('pointermove', move);
+  window.addEventListener('pointerup', up);
+}
 
 function SectionButton({ section }: { section: (typeof SECTIONS)[number] }) {
   const Icon = sectionIcon[section.key as SectionKey];
@@ -40,19 +54,6 @@ export function Sidebar({ windowWidth }: { windowWidth: number }) {
   const expanded = p.all || moreExpanded.value;
   const timer = focusTimer.value;
   const practice = store.practice.value;
-
-  // Dragging: every pointer move anywhere in the window sets the width; release ends it.
-  useEffect(() => {
-    if (!sidebarDrag.value) return;
-    const move = (e: PointerEvent) => setPref('width', dragWidth(e.clientX, window.innerWidth));
-    const up = () => (sidebarDrag.value = false);
-    window.addEventListener('pointermove', move);
-    window.addEventListener('pointerup', up);
-    return () => {
-      window.removeEventListener('pointermove', move);
-      window.removeEventListener('pointerup', up);
-    };
-  }, [sidebarDrag.value]);
 
   const width = drawnWidth(p.width, windowWidth);
   const first = SECTIONS.slice(0, 3);
@@ -160,7 +161,7 @@ export function Sidebar({ windowWidth }: { windowWidth: number }) {
         tabIndex={0}
         onPointerDown={(e) => {
           e.preventDefault();
-          sidebarDrag.value = true;
+          startDrag();
         }}
         onKeyDown={(e) => {
           if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {

@@ -11,7 +11,6 @@ import {
   isStored,
   moveHintedTask,
   morningButtonLabel,
-  morningPlan,
   noteFromPreviousDay,
   restartOffered,
   saveNoteToSelf,

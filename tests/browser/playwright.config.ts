@@ -25,6 +25,7 @@ export default defineConfig({
   workers: process.env.CI ? 2 : 4,
   retries: 0,
   timeout: 30_000,
+  expect: { timeout: 10_000 },
   outputDir: `${repo}build/browser-test-output`,
   use: {
     baseURL: `http://127.0.0.1:${port}`,

@@ -74,7 +74,7 @@ test.describe('text size keys', () => {
       for (const key of c.keys) await page.keyboard.press(key);
       await expect(page.locator('html')).toHaveCSS('font-size', c.to);
       const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('prefs')!).size);
-      expect(`${stored}px`).toBe(c.to === `${c.from}px` && c.keys.length === 1 && c.to !== '14px' ? c.to : c.to);
+      expect(`${stored}px`).toBe(c.to);
     });
   }
 });
