@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDebug>
 #include <QFile>
 #include <QMenu>
 #include <QNativeGestureEvent>
@@ -42,9 +43,18 @@ QWebEngineScript webChannelScript() {
 
 GuardedPage::GuardedPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
-bool GuardedPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) { return isOwnOrigin(url); }
+bool GuardedPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
+  if (isOwnOrigin(url)) return true;
+  // Said on the console so that a person starting the program from a terminal (and the
+  // end-to-end tests) can see what the page tried.
+  qWarning().noquote() << "Nolvara: the window stays on its own pages; refused to open" << url.toDisplayString();
+  return false;
+}
 
-QWebEnginePage* GuardedPage::createWindow(WebWindowType) { return nullptr; }
+QWebEnginePage* GuardedPage::createWindow(WebWindowType) {
+  qWarning().noquote() << "Nolvara: the window opens no other windows; refused a new window";
+  return nullptr;
+}
 
 MainWindow::MainWindow(QWebEngineProfile* profile, QWebChannel* channel) {
   setObjectName(QStringLiteral("main"));
@@ -71,6 +81,9 @@ MainWindow::MainWindow(QWebEngineProfile* profile, QWebChannel* channel) {
   s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
   s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
   s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, true);
+  // A file dropped on the window is the page's business (it may take the drop or ignore it);
+  // the web view never opens it in place of the interface.
+  s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
 
   view_ = new QWebEngineView(this);
   view_->setPage(page_);
@@ -114,6 +127,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::place() {
+  // With its native window made, the platform knows the frame where it can before showing it.
+  create();
   QScreen* monitor = screen();
   if (!monitor) return;
   const QRect workArea = monitor->availableGeometry();

@@ -47,6 +47,8 @@ export interface RunningApp {
   folder(name: string): string;
   // Everything the app printed.
   output(): string;
+  // Resolves once the app has printed a line matching the pattern (the test's timeout bounds it).
+  waitForOutput(pattern: RegExp): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -109,7 +111,7 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
   };
   if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
   if (options.display) env.DISPLAY = options.display;
-  if (options.offscreen || !env.DISPLAY) env.QT_QPA_PLATFORM = 'offscreen';
+  if ((options.offscreen || !env.DISPLAY) && !options.env?.QT_QPA_PLATFORM) env.QT_QPA_PLATFORM = 'offscreen';
 
   let log = '';
   const child = spawn(APP_BINARY, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -172,6 +174,20 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
         return dir;
       },
       output,
+      waitForOutput: (pattern) =>
+        new Promise<void>((resolveWait) => {
+          const check = () => {
+            if (!pattern.test(log)) return false;
+            child.stdout!.off('data', check);
+            child.stderr!.off('data', check);
+            resolveWait();
+            return true;
+          };
+          if (!check()) {
+            child.stdout!.on('data', check);
+            child.stderr!.on('data', check);
+          }
+        }),
       close,
     };
   } catch (e) {
