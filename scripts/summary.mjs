@@ -37,11 +37,17 @@ function typecheck(file) {
   else { console.log('type check failed (see typecheck.log)'); failed++; }
 }
 
+// Suites that ran but must have left a report (listed by the test command).
+const expected = new Set(['typecheck.rc', 'ctest.xml', 'vitest.json']);
+if (existsSync(join(dir, 'expected'))) {
+  for (const name of readFileSync(join(dir, 'expected'), 'utf8').split('\n')) if (name) expected.add(name);
+}
+
 const suites = [['typecheck.rc', typecheck], ['ctest.xml', ctest], ['vitest.json', vitest], ['browser.json', playwright], ['e2e.json', playwright]];
 for (const [name, read] of suites) {
   const file = join(dir, name);
   if (!existsSync(file)) {
-    if (name === 'ctest.xml' || name === 'vitest.json' || name === 'typecheck.rc') { console.log(`no report from ${name}`); failed++; }
+    if (expected.has(name)) { console.log(`no report from ${name}`); failed++; }
     continue;
   }
   try { read(file); } catch (e) { console.log(`unreadable report ${name}: ${e.message}`); failed++; }
