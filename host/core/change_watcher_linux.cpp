@@ -1,6 +1,12 @@
-// inotify has no recursive mode: every folder of the journal gets its own watch, folders that
-// appear later get one as their creation is seen, and whatever was put into such a folder
-// before its watch took is reported by listing it once.
+// inotify has no recursive mode: folders get their own watch, folders that appear later get
+// one as their creation is seen, and whatever was put into such a folder before its watch
+// took is reported by listing it once.
+//
+// Only the root and the folders directly in it are watched. Nothing deeper can ever name an
+// entry file (entries lie exactly one level below the root, and a change to a deeper path is
+// never reported), while a watch per folder under "История" (one per entry with versions)
+// would cost kernel memory and could use up the user's watch limit before the kind folders
+// were reached.
 
 #include "change_filter.hpp"
 #include "change_watcher.hpp"
@@ -24,6 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Folders down to this depth below the root are watched (the root is depth 0).
+constexpr int kDeepestWatched = 1;
+
 constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE |
                                      IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
                                      IN_DONT_FOLLOW | IN_ONLYDIR | IN_EXCL_UNLINK;
@@ -45,8 +54,8 @@ class InotifyWatcher final : public ChangeWatcher {
     if (inotify_ < 0 || wake_ < 0) return false;
     const int rootWatch = ::inotify_add_watch(inotify_, root_.c_str(), kWatchMask);
     if (rootWatch < 0) return false;
-    folders_[rootWatch] = root_;
-    watchBelow(root_, /*report=*/false);
+    folders_[rootWatch] = Folder{root_, 0};
+    watchBelow(root_, 0, /*report=*/false);
     thread_ = std::thread([this] { loop(); });
     return true;
   }
@@ -104,7 +113,7 @@ class InotifyWatcher final : public ChangeWatcher {
     if (event.mask & IN_Q_OVERFLOW) {
       // Events were lost, folders created meanwhile may lack a watch: watch them now and
       // let the interface read everything again.
-      watchBelow(root_, /*report=*/false);
+      watchBelow(root_, 0, /*report=*/false);
       emitFor(ChangeNotice{ChangeNotice::Kind::Failure, {}});
       return;
     }
@@ -114,14 +123,15 @@ class InotifyWatcher final : public ChangeWatcher {
     }
     const auto folder = folders_.find(event.wd);
     if (folder == folders_.end()) return;
-    fs::path path = folder->second;
+    fs::path path = folder->second.path;
+    const int depth = folder->second.depth + 1;
     if (event.len > 0 && event.name[0] != '\0') path /= event.name;
     const bool isDir = (event.mask & IN_ISDIR) != 0;
 
     if (isDir && (event.mask & IN_MOVED_FROM)) forgetBelow(path);
     emitFor(ChangeNotice{ChangeNotice::Kind::Other, {path}});
-    if (isDir && (event.mask & (IN_CREATE | IN_MOVED_TO))) {
-      if (addWatch(path)) watchBelow(path, /*report=*/true);
+    if (isDir && (event.mask & (IN_CREATE | IN_MOVED_TO)) && depth <= kDeepestWatched) {
+      if (addWatch(path, depth)) watchBelow(path, depth, /*report=*/true);
     }
     if (limitReached_) {
       limitReached_ = false;
@@ -131,19 +141,20 @@ class InotifyWatcher final : public ChangeWatcher {
 
   // Adds a watch for one folder; false when it cannot be watched (gone, not a folder, or
   // the watch limit was reached, which is remembered and reported).
-  bool addWatch(const fs::path& folder) {
+  bool addWatch(const fs::path& folder, int depth) {
     const int wd = ::inotify_add_watch(inotify_, folder.c_str(), kWatchMask);
     if (wd < 0) {
       if (errno == ENOSPC) limitReached_ = true;
       return false;
     }
-    folders_[wd] = folder;
+    folders_[wd] = Folder{folder, depth};
     return true;
   }
 
-  // Watches every folder below `folder` (links are never followed). With `report`, every
-  // name found is passed on as a change, since it was created before its folder's watch.
-  void watchBelow(const fs::path& folder, bool report) {
+  // Watches the folders below `folder` (at `depth`) down to the deepest watched depth; links
+  // are never followed. With `report`, every name found is passed on as a change, since it
+  // was created before its folder's watch.
+  void watchBelow(const fs::path& folder, int depth, bool report) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return;
     std::vector<fs::path> subfolders;
@@ -160,8 +171,9 @@ class InotifyWatcher final : public ChangeWatcher {
       if (isDir) subfolders.push_back(std::move(path));
     }
     ::closedir(dir);
+    if (depth + 1 > kDeepestWatched) return;
     for (const auto& sub : subfolders) {
-      if (addWatch(sub)) watchBelow(sub, report);
+      if (addWatch(sub, depth + 1)) watchBelow(sub, depth + 1, report);
     }
   }
 
@@ -169,7 +181,7 @@ class InotifyWatcher final : public ChangeWatcher {
   void forgetBelow(const fs::path& folder) {
     const auto& prefix = folder.native();
     for (auto it = folders_.begin(); it != folders_.end();) {
-      const auto& native = it->second.native();
+      const auto& native = it->second.path.native();
       const bool below = native == prefix || (native.size() > prefix.size() &&
                                               native.compare(0, prefix.size(), prefix) == 0 &&
                                               native[prefix.size()] == '/');
@@ -199,7 +211,11 @@ class InotifyWatcher final : public ChangeWatcher {
   int wake_ = -1;
   bool limitReached_ = false;
   std::atomic<bool> stopping_{false};
-  std::map<int, fs::path> folders_;  // watch descriptor -> absolute folder path
+  struct Folder {
+    fs::path path;  // absolute
+    int depth;      // below the root
+  };
+  std::map<int, Folder> folders_;  // by watch descriptor
   std::thread thread_;
 };
 

@@ -29,6 +29,10 @@ vault::Result<std::optional<std::string>> SettingsFile::readChosenPath() const {
   if (!kind || *kind != platform::NodeKind::File) return std::optional<std::string>{};
   auto content = platform::readFile(file);
   if (!content) return std::move(content).takeFailure();
+  // The JSON reader would skip a byte-order mark; journal.json allows only white space.
+  if (content->rfind("\xEF\xBB\xBF", 0) == 0) {
+    return fail("journal.json begins with a byte-order mark where a JSON text was expected");
+  }
   nlohmann::json parsed;
   try {
     // The reader allows spaces, tabs, carriage returns and line feeds around the value.

@@ -191,6 +191,30 @@ TEST_F(Watching, StoppedWatcherSendsNothing) {
   second->stop();
 }
 
+// inotify watches held by this process, from the kernel's own list.
+int inotifyWatchCount() {
+  int count = 0;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fdinfo")) {
+    std::ifstream in(fd.path());
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("inotify wd:", 0) == 0) ++count;
+    }
+  }
+  return count;
+}
+
+TEST(WatchingStart, VersionFoldersDoNotUseUpTheWatchLimit) {
+  TempFolder folder;
+  const fs::path root = fs::canonical(folder.path());
+  for (int i = 0; i < 200; ++i) fs::create_directories(root / "История" / std::to_string(i));
+  fs::create_directories(root / "Дни/sub/deeper");
+  const int before = inotifyWatchCount();
+  auto watcher = nolvara::startChangeWatcher(root, "t", [](auto&, auto&) {});
+  ASSERT_NE(watcher, nullptr);
+  // The root, "История" and "Дни": nothing deeper can name an entry file.
+  EXPECT_EQ(inotifyWatchCount() - before, 3);
+}
+
 TEST(WatchingStart, AFolderThatCannotBeWatchedGivesNoWatcher) {
   TempFolder folder;
   EXPECT_EQ(nolvara::startChangeWatcher(folder / "missing", "t", [](auto&, auto&) {}), nullptr);

@@ -126,6 +126,7 @@ TEST_F(JournalOpening, ResumeReadsJournalJson) {
       {json(folder.string()).dump() + " x", false},
       {folder.string(), false},  // not a JSON text at all
       {"42", false},
+      {"\xEF\xBB\xBF" + json(folder.string()).dump(), false},
   };
   for (const auto& c : cases) {
     writeFile(home.journalJson(kApp), c.content);
