@@ -227,6 +227,15 @@ describe('merge by path', () => {
     expect(mergeByPath(list, [at('Дела/d.md', 'x')]).map((e) => e.title)).toEqual(['a', 'b', 'x']);
   });
 
+  test('find or make sees the entries of each merged list', () => {
+    const list = [at('Дни/2026-12-17.md', 'a')];
+    expect(findOrMake(list, 'day', '2026-12-18').$hash).toBeUndefined();
+    const merged = mergeByPath(list, [at('Дни/2026-12-18.md', 'b')]);
+    expect([findOrMake(merged, 'day', '2026-12-18').title, findOrMake(list, 'day', '2026-12-18').title]).toEqual(['b', '2026-12-18']);
+    merged.push(at('Дни/2026-12-19.md', 'c'));
+    expect(findOrMake(merged, 'day', '2026-12-19').title).toBe('c');
+  });
+
   test('a list changed in place after a merge is still merged correctly', () => {
     const list = [at('Дела/a.md', 'a'), at('Дела/b.md', 'b')];
     const merged = mergeByPath(list, [at('Дела/c.md', 'c')]);

@@ -196,12 +196,23 @@ export function makeEntry(kind: Kind, title = '', name = '', today: string = loc
 // the list; it becomes part of it only when saved.
 export function findOrMake(list: readonly Entry[], kind: Kind, name: string, today?: string): Entry {
   const path = pathOf(kind, name);
-  for (const entry of list) if (entry.$path === path) return entry;
-  return makeEntry(kind, name, name, today);
+  const found = entryAt(list, path);
+  return found ?? makeEntry(kind, name, name, today);
 }
 
-// Where each path stands in a list, kept per list so that a line of merges (each giving a new
-// list) does not walk fifty thousand entries every time. Lists are values: a list handed to
+// The first entry of the list with this path.
+export function entryAt(list: readonly Entry[], path: string): Entry | undefined {
+  let known = positions.get(list);
+  if (!known || known.length !== list.length || isStale(known, list, path)) {
+    known = positionsOf(list);
+    positions.set(list, known);
+  }
+  const at = known.at.get(path);
+  return at === undefined ? undefined : list[at];
+}
+
+// Where each path stands in a list, kept per list so that lookups and a line of merges (each
+// giving a new list) do not walk fifty thousand entries every time. Lists are values: a list handed to
 // mergeByPath is never changed in place afterwards, only replaced by the merged one.
 interface Positions {
   length: number;
