@@ -57,10 +57,6 @@ class Pipeline {
 
   // True once some block has failed: nothing listed after it is needed.
   bool failedBefore(std::size_t index) const { return firstFailure_.load(std::memory_order_relaxed) < index; }
-  std::size_t published() {
-    std::lock_guard lock(mutex_);
-    return blocks_.size();
-  }
 
   // Reads blocks until none is left and the listing is over.
   void work() {
@@ -158,8 +154,8 @@ Result<std::vector<FileRecord>> scan(const Path& root, const ScanOptions& option
   auto publish = [&] {
     pipeline.publish(std::move(block));
     block = std::make_unique<Block>();
-    // Readers start once there is more than one block to share; small journals stay on one thread.
-    if (pool.empty() && threads > 1 && pipeline.published() >= 2)
+    // Readers start with the first full block; journals smaller than a block stay on one thread.
+    if (pool.empty() && threads > 1)
       for (unsigned t = 1; t < threads; ++t) pool.emplace_back([&] { pipeline.work(); });
   };
 
