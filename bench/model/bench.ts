@@ -222,7 +222,14 @@ export async function runModelBench(count = 50_000): Promise<{ entries: number; 
   const fresh = list.map((e) => ({ ...e }));
   add('search, first keystroke after opening (texts built)', time(1, () => searchEntries(fresh, 'нет такого')), 1);
   const warm = list.map((e) => ({ ...e }));
-  add('search blocks prepared ahead, one idle slice (8 ms budget)', time(1, () => prepareSearch(warm)), 1);
+  const slices: number[] = [];
+  for (let done = false; !done && slices.length < 1000; ) {
+    const start = performance.now();
+    done = prepareSearch(warm);
+    slices.push(performance.now() - start);
+  }
+  const sortedSlices = [...slices].sort((a, b) => a - b);
+  add('search prepared ahead in idle slices (8 ms budget)', { median: sortedSlices[slices.length >> 1], max: sortedSlices[slices.length - 1] }, slices.length);
   searchEntries(list, 'нет такого'); // the opening keystroke, measured above
   add('search keystroke, one letter (stops at 100)', time(41, () => searchEntries(list, 'п')), 41, 16);
   add('search keystroke, no match (whole list scanned)', time(41, (run) => searchEntries(list, `нет такого ${run}`)), 41, 16);
