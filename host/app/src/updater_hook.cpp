@@ -8,7 +8,7 @@ namespace nolvara {
 
 void registerUpdaterFacility(QWebChannel& channel, QObject* owner) {
 #if NOLVARA_WITH_UPDATER
-  registerUpdater(channel, owner);
+  ::registerUpdater(channel, owner);
 #else
   (void)channel;
   (void)owner;
