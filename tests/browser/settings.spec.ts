@@ -1,0 +1,122 @@
+// The settings and about dialogs and the folder page.
+import { expect, test, type Page } from '@playwright/test';
+import { anchor, day, openApp } from './journal';
+
+const main = (page: Page) => page.getByRole('main');
+
+async function callsOf(page: Page, name: string): Promise<Array<Record<string, unknown>>> {
+  return page.evaluate((n) => window.__fakeHost!.calls.filter((c) => c.name === n).map((c) => c.args), name);
+}
+
+// Makes one command of the fake host fail with the given text.
+async function failCommand(page: Page, command: string, failure: string): Promise<void> {
+  await page.evaluate(
+    ([c, f]) => {
+      const host = window.__nolvaraTestHost as { invoke(name: string, args: Record<string, unknown>): Promise<unknown> };
+      const invoke = host.invoke.bind(host);
+      host.invoke = async (name, args) => {
+        if (name !== c) return invoke(name, args);
+        window.__fakeHost!.calls.push({ name, args });
+        throw f;
+      };
+    },
+    [command, failure] as const,
+  );
+}
+
+test.describe('settings', () => {
+  test('every control acts at once: language, text size, all sections', async ({ page }) => {
+    await openApp(page, { files: [anchor('2026-12-14')] });
+    await page.keyboard.press('Control+Comma');
+    const dialog = page.getByRole('dialog');
+    await expect(dialog.getByRole('heading', { name: 'Настройки' })).toBeVisible();
+    await dialog.getByLabel('Язык / Language').selectOption('en');
+    await expect(dialog.getByRole('heading', { name: 'Settings' })).toBeVisible();
+    await expect(dialog.getByLabel('Язык / Language')).toBeVisible();
+    expect(await page.evaluate(() => document.documentElement.lang)).toBe('en');
+
+    const size = dialog.getByRole('slider', { name: /^Text size · \d+$/ });
+    await size.fill('19');
+    await expect(dialog.getByText('Text size · 19')).toBeVisible();
+    expect(await page.evaluate(() => getComputedStyle(document.documentElement).fontSize)).toBe('19px');
+
+    // The sidebar behind the modal dialog is outside the accessibility tree while it is open.
+    const navButton = (name: string) => page.locator('nav button').filter({ hasText: new RegExp(`^${name}$`) });
+    await expect(navButton('More')).toBeVisible();
+    await dialog.getByRole('checkbox', { name: 'All sections' }).check();
+    await expect(navButton('More')).toHaveCount(0);
+    await expect(navButton('Archive')).toBeVisible();
+    await dialog.getByRole('checkbox', { name: 'All sections' }).uncheck();
+    await expect(navButton('Archive')).toHaveCount(0);
+
+    // Stored at once, and Ctrl+= at 19 leaves the slider at 19.
+    await page.keyboard.press('Escape');
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('prefs') ?? '{}'));
+    expect([stored.lang, stored.size, stored.all]).toEqual(['en', 19, false]);
+    await page.keyboard.press('Control+Equal');
+    await page.keyboard.press('Control+Comma');
+    await expect(dialog.getByRole('slider', { name: /^Text size/ })).toHaveValue('19');
+  });
+
+  test('the six check boxes in order, the theme choice, and the links row', async ({ page }) => {
+    await openApp(page, { files: [anchor('2026-12-14')] });
+    await page.keyboard.press('Control+Comma');
+    const dialog = page.getByRole('dialog');
+    await expect(dialog.locator('label:has(input[type=checkbox])')).toHaveText([
+      'Показывать первые шаги',
+      'Подсказки о переносе и подведении итогов',
+      'Все разделы',
+      'Анимации',
+      'Архивировать Входящие старше 21 дня при открытии',
+      'Проверять обновления автоматически',
+    ].map((name) => new RegExp(`^${name}$`)));
+    await dialog.getByLabel('Тема').selectOption('dark');
+    expect(await page.evaluate(() => JSON.parse(localStorage.getItem('prefs') ?? '{}').theme)).toBe('dark');
+    await expect(dialog.getByRole('button', { name: 'Проверить обновления…' })).toBeEnabled();
+    await dialog.getByRole('button', { name: 'О Nolvara' }).click();
+    await expect(dialog.getByText('Nolvara · 1.9')).toBeVisible();
+  });
+});
+
+test.describe('about', () => {
+  test('each row sends its link index, and a failure stays in the dialog', async ({ page }) => {
+    await openApp(page, { files: [anchor('2026-12-14')] });
+    await page.getByRole('button', { name: 'Ещё', exact: true }).last().click();
+    await page.getByRole('dialog').getByRole('button', { name: 'О Nolvara' }).click();
+    const dialog = page.getByRole('dialog');
+    const labels = ['nolvara.app', 'studio.nolvara.app', 'Telegram', 'LinkedIn', 'File over app · Steph Ango'];
+    for (const name of labels) await dialog.getByRole('button', { name, exact: true }).click();
+    expect(await callsOf(page, 'link')).toEqual([0, 1, 2, 3, 4].map((index) => ({ index })));
+    await failCommand(page, 'link', 'link');
+    await dialog.getByRole('button', { name: 'Telegram' }).click();
+    await expect(dialog.getByRole('alert')).toHaveText('link');
+  });
+});
+
+test.describe('the folder page', () => {
+  test('shows the path and counts, opens the folder, and a failure becomes a toast', async ({ page }) => {
+    await openApp(page, {
+      files: [anchor('2026-12-14'), day('2026-12-16'), { path: 'Дела/broken.md', text: 'no header here' }],
+    });
+    await page.getByRole('button', { name: 'Моя папка' }).click();
+    await expect(main(page).getByText('C:\\Users\\test\\Nolvara')).toBeVisible();
+    await expect(main(page).getByText('2 Markdown · Пропущено 1')).toBeVisible();
+    await main(page).getByRole('button', { name: 'Открыть папку' }).click();
+    await expect.poll(() => callsOf(page, 'show')).toEqual([expect.objectContaining({ attachments: false })]);
+    await failCommand(page, 'show', 'Permission denied (os error 13)');
+    await main(page).getByRole('button', { name: 'Открыть папку' }).click();
+    await expect(page.getByRole('status')).toContainText('Permission denied (os error 13)');
+  });
+
+  test('"Другая папка…" opens another journal; closing returns to the welcome screen', async ({ page }) => {
+    await openApp(page, { files: [anchor('2026-12-14')], prefs: { lang: 'en' } });
+    await page.getByRole('button', { name: 'My folder' }).click();
+    await main(page).getByRole('button', { name: 'Choose folder…' }).click();
+    await expect.poll(async () => (await callsOf(page, 'choose')).map((a) => a.mode)).toEqual(['resume', 'open']);
+    await page.getByRole('button', { name: 'My folder' }).click();
+    await main(page).getByRole('button', { name: 'Close folder and keep files in place' }).click();
+    await expect(page.getByRole('button', { name: 'Create journal…' })).toBeVisible();
+    expect((await callsOf(page, 'choose')).map((a) => a.mode)).toEqual(['resume', 'open', 'close']);
+    expect(await page.evaluate(() => window.__fakeHost!.files.size)).toBe(1);
+  });
+});
