@@ -34,6 +34,11 @@ function ensureTicker(): void {
   if (!ticker) ticker = setInterval(tick, 1000);
 }
 
+// After the practice day gives the journal's timer back.
+export function resumeTicking(): void {
+  if (focusTimer.value) ensureTicker();
+}
+
 function stopTicker(): void {
   clearInterval(ticker);
   ticker = undefined;
