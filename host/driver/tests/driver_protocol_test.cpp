@@ -71,7 +71,8 @@ class Driver {
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
       ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-      ::setenv("PATH", (binFolder.string() + ":/usr/bin:/bin").c_str(), 1);
+      // Only the test's own folder: a real xdg-open must never be found.
+      ::setenv("PATH", binFolder.c_str(), 1);
       ::execl(NOLVARA_JOURNAL_BIN, "nolvara-journal", static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -346,8 +347,6 @@ TEST_F(DriverProtocol, MainThreadCommandsAnswerInOrderAndEveryAnswerComesBeforeE
 
 TEST_F(DriverProtocol, OpenerMissingFromPath) {
   fs::remove(bin / "xdg-open");
-  // PATH also has /usr/bin: only run this where no real xdg-open is installed.
-  if (fs::exists("/usr/bin/xdg-open") || fs::exists("/bin/xdg-open")) GTEST_SKIP() << "xdg-open installed";
   Driver driver(dataHome, bin);
   driver.send(json{{"id", 1}, {"cmd", "link"}, {"args", {{"index", 0}}}});
   EXPECT_EQ(driver.answer(1), (json{{"id", 1}, {"error", "xdg-open was not found on PATH"}}));
