@@ -28,6 +28,9 @@ declare global {
       calls: FakeCall[];
       emit(paths: string[]): void;
       failNextWrite(text: string): void;
+      // Holds every write until release() is called, to look at the window while a save is in flight.
+      holdWrites(): void;
+      release(): void;
     };
   }
 }
@@ -42,6 +45,8 @@ export function installFakeHost(options: FakeHostOptions): void {
   const listeners: Array<(payload: [string, string[]]) => void> = [];
   let token = '';
   let writeFailure = '';
+  let held: Promise<void> | null = null;
+  let release: () => void = () => {};
   const records = (paths?: string[]) =>
     [...files.entries()]
       .filter(([p]) => !paths || paths.includes(p))
@@ -70,6 +75,7 @@ export function installFakeHost(options: FakeHostOptions): void {
           if (args.token !== token) throw 'changed';
           return records(args.paths as string[]);
         case 'write': {
+          if (held) await held;
           if (args.token !== token) throw 'changed';
           if (writeFailure) {
             const text = writeFailure;
@@ -110,6 +116,13 @@ export function installFakeHost(options: FakeHostOptions): void {
     emit: (paths) => listeners.forEach((l) => l([token, paths])),
     failNextWrite: (text) => {
       writeFailure = text;
+    },
+    holdWrites: () => {
+      held = new Promise((resolve) => (release = resolve));
+    },
+    release: () => {
+      held = null;
+      release();
     },
   };
 }

@@ -270,3 +270,22 @@ test.describe('the welcome screen', () => {
     expect(await page.evaluate(() => JSON.parse(localStorage.getItem('prefs')!).guide)).toBe(false);
   });
 });
+
+test('while a save is in flight, navigation, shortcuts and a second click do nothing', async ({ page }) => {
+  const t = task({ title: 'Медленное', date: TODAY });
+  await openApp(page, { files: [anchor('2026-12-14'), day(TODAY), t] });
+  await page.evaluate(() => window.__fakeHost!.holdWrites());
+  const circle = page.getByRole('main').getByRole('button', { name: 'Завершить дело' });
+  await circle.click();
+  await circle.click();
+  await page.keyboard.press('Control+Digit2');
+  await page.keyboard.press('Control+KeyN');
+  await page.getByRole('navigation').getByRole('button', { name: 'Неделя' }).click();
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('четверг, 17 декабря');
+  await expect(page.getByRole('dialog')).toHaveCount(0);
+  await page.evaluate(() => window.__fakeHost!.release());
+  await expect(page.getByRole('status')).toHaveText(/Сохранено/);
+  const writes = await page.evaluate(() => window.__fakeHost!.calls.filter((c) => c.name === 'write').length);
+  expect(writes).toBe(1);
+  expect(await page.evaluate((p) => window.__fakeHost!.files.get(p)?.text, t.path)).toContain('done: "yes"');
+});
