@@ -289,3 +289,25 @@ test('while a save is in flight, navigation, shortcuts and a second click do not
   expect(writes).toBe(1);
   expect(await page.evaluate((p) => window.__fakeHost!.files.get(p)?.text, t.path)).toContain('done: "yes"');
 });
+
+test('a practice day leaves the journal, its page and its drafts as they were', async ({ page }) => {
+  await openApp(page, { files: [anchor('2026-12-14'), task({ title: 'Моё дело из папки' })] });
+  await page.getByLabel('Как вы хотите провести этот день?').fill('Мой черновик');
+  await page.keyboard.press('Control+Digit2');
+  await expect(page.getByRole('main').getByRole('heading', { name: 'Входящие' })).toBeVisible();
+  await page.keyboard.press('F1');
+  await page.getByRole('dialog').getByRole('button', { name: 'Попробуйте в примере' }).click();
+  await expect(page.getByRole('banner')).toContainText('· Пример Дарена');
+  await expect(page.getByRole('navigation').getByRole('listitem')).toHaveCount(10);
+  // A change in the sample reaches no file.
+  await page.keyboard.press('Control+Digit1');
+  await page.getByRole('main').getByRole('listitem').filter({ hasText: 'Купить яблоки по дороге домой' }).getByRole('button', { name: 'Завершить дело' }).click();
+  await expect(page.getByRole('status')).toHaveText(/Сохранено/);
+  await page.getByRole('button', { name: 'В свой дневник' }).click();
+  await expect(page.getByRole('main').getByRole('heading', { name: 'Входящие' })).toBeVisible();
+  await expect(page.getByRole('main').getByRole('button', { name: 'Моё дело из папки' })).toBeVisible();
+  await page.keyboard.press('Control+Digit1');
+  await expect(page.getByLabel('Как вы хотите провести этот день?')).toHaveValue('Мой черновик');
+  const writes = await page.evaluate(() => window.__fakeHost!.calls.filter((c) => c.name === 'write').length);
+  expect(writes).toBe(0);
+});
