@@ -1,6 +1,7 @@
 // What the command layer adds to `load`: the journal guard (lock, token, folder identity)
 // and writing the answer as JSON text, measured against the storage body alone (the scan
-// with its parallel reads and hashes) on the same generated journal, in the same run.
+// with its parallel reads and hashes) on the same generated journal, in the same run. The
+// last column is the time of writing the JSON text alone.
 //
 // Usage: bench_command_layer [entries...]   (default: 1000 10000 50000)
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
 
   const fs::path base = fs::temp_directory_path() / ("nolvara-bench-core-" + std::to_string(::getpid()));
   ::setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
-  std::printf("%8s %12s %12s %12s %8s\n", "entries", "scan ms", "load ms", "answer MB", "ratio");
+  std::printf("%8s %12s %12s %12s %8s %10s\n", "entries", "scan ms", "load ms", "answer MB", "ratio", "json ms");
   for (int count : sizes) {
     const fs::path root = base / ("j" + std::to_string(count));
     generate(root, count);
@@ -102,7 +103,13 @@ int main(int argc, char** argv) {
       if (!r.ok) std::abort();
       answerBytes = r.json.size();
     });
-    std::printf("%8d %12.1f %12.1f %12.1f %8.2f\n", count, floor, load, answerBytes / 1e6, load / floor);
+    // The share of writing the answer as JSON text, on the same records.
+    auto records = nolvara::vault::scan(canonical);
+    const double encode = bestOf(runs, [&] {
+      std::string out;
+      nolvara::vault::appendRecordsJson(out, *records);
+    });
+    std::printf("%8d %12.1f %12.1f %12.1f %8.2f %10.1f\n", count, floor, load, answerBytes / 1e6, load / floor, encode);
     layer.shutdown();
   }
   std::error_code ignored;

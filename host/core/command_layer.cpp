@@ -5,7 +5,6 @@
 #include "journal_state.hpp"
 #include "outside_addresses.hpp"
 #include "platform.hpp"
-#include "records_json.hpp"
 #include "settings_file.hpp"
 #include "vault.hpp"
 
@@ -26,7 +25,7 @@ constexpr std::string_view kPathNotText = "path contains invalid UTF-8 character
 
 std::string recordsJson(const std::vector<vault::FileRecord>& records) {
   std::string out;
-  appendRecordsJsonParallel(out, records);
+  vault::appendRecordsJson(out, records);
   return out;
 }
 
@@ -205,7 +204,7 @@ Answer CommandLayer::State::open(const SettingsFile& settings, const std::string
   std::string answer = "{\"path\":";
   vault::appendJsonString(answer, chosen);
   answer += ",\"files\":";
-  appendRecordsJsonParallel(answer, *files);
+  vault::appendRecordsJson(answer, *files);
   answer += ",\"token\":";
   vault::appendJsonString(answer, next->token);
   answer += '}';
