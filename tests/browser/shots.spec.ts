@@ -57,3 +57,12 @@ test('inbox and card in English', async ({ page }) => {
   await page.getByRole('button', { name: 'Разобрать правки к тексту' }).click();
   await page.screenshot({ path: `${dir}/card-en.png`, animations: 'disabled' });
 });
+
+test('narrow and low window', async ({ page }) => {
+  await page.setViewportSize({ width: 800, height: 600 });
+  await openApp(page, { now: `${TODAY}T17:35:00`, files });
+  await page.getByRole('heading', { level: 1 }).waitFor();
+  await page.screenshot({ path: `${dir}/narrow.png`, animations: 'disabled' });
+  await page.getByRole('button', { name: 'Фокус', exact: true }).click();
+  await page.screenshot({ path: `${dir}/focus.png`, animations: 'disabled' });
+});
