@@ -4,7 +4,9 @@
 import { render } from 'preact';
 import './assets/theme.css';
 import './views/shell.css';
-import { setHost, type Host } from './bridge';
+import { host, setHost, type Host } from './bridge';
+import { t } from './model/texts';
+import { showToast } from './views/shell';
 import { connectDesktopHost } from './desktop-host';
 import { App } from './views/app';
 import { startJournal } from './views/journal';
@@ -23,4 +25,8 @@ async function connectHost(): Promise<void> {
 
 startPrefs();
 render(<App />, document.getElementById('app')!);
-void connectHost().then(() => startJournal());
+void connectHost().then(() => {
+  startJournal();
+  // Without the desktop shell no journal can be opened; say so once.
+  if (!host().present) showToast(t('Откройте приложение для компьютера', 'Open the desktop app'));
+});

@@ -311,3 +311,11 @@ test('a practice day leaves the journal, its page and its drafts as they were', 
   const writes = await page.evaluate(() => window.__fakeHost!.calls.filter((c) => c.name === 'write').length);
   expect(writes).toBe(0);
 });
+
+test('in a plain browser the page says to open the desktop app and sends nothing', async ({ page }) => {
+  await page.goto('/index.html');
+  await expect(page.getByRole('status')).toHaveText('Откройте приложение для компьютера');
+  await page.getByRole('button', { name: 'Открыть свой дневник…' }).click();
+  await expect(page.getByRole('status')).toHaveText('Откройте приложение для компьютера');
+  await expect(page.getByRole('button', { name: 'Создать дневник…' })).toBeVisible();
+});
