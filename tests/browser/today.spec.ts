@@ -218,6 +218,23 @@ test.describe('the focus timer', () => {
     await expect(page.getByRole('button', { name: /^Фокус · / })).toHaveCount(0);
   });
 
+  test('when the timer task is archived, the heading is empty and "Done" only stops the timer', async ({ page }) => {
+    const t = task({ title: 'Уйдёт в архив', date: TODAY, main: 'yes' });
+    await openApp(page, { files: [anchor('2026-12-14'), day(TODAY), t] });
+    await page.getByRole('button', { name: 'Фокус', exact: true }).click();
+    await page.getByRole('button', { name: 'Свернуть таймер' }).click();
+    await page.getByRole('main').getByRole('button', { name: 'Ещё' }).click();
+    await page.getByRole('dialog').getByRole('button', { name: 'В архив' }).click();
+    await expect(page.getByRole('dialog')).toHaveCount(0);
+    await page.getByRole('button', { name: /^Фокус · 25 мин$/ }).click();
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText('');
+    const writes = () => page.evaluate(() => window.__fakeHost!.calls.filter((c) => c.name === 'write').length);
+    const before = await writes();
+    await page.getByRole('button', { name: 'Готово' }).click();
+    await expect(page.getByRole('button', { name: /^Фокус · / })).toHaveCount(0);
+    expect(await writes()).toBe(before);
+  });
+
   test('starting focus on a second task shows the running timer of the first', async ({ page }) => {
     await openApp(page, {
       files: [anchor('2026-12-14'), day(TODAY), task({ title: 'Первое', date: TODAY, main: 'yes', minutes: '30' }), task({ title: 'Второе', date: TODAY, minutes: '10' })],
