@@ -21,6 +21,8 @@ import './tour.css';
 // The practice bar
 
 function PracticeBar() {
+  // Drawn again in the other language, even when nothing above it is.
+  void prefs.value.lang;
   const lesson = practice.lesson.value;
   if (lesson === null) return null;
   const [ru, en] = LESSONS[lessonIndex(lesson)].hint;

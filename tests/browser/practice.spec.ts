@@ -1,0 +1,120 @@
+// Daren's practice day: entering it from the welcome screen and from an open journal, the rules
+// that still hold on the sample, a language switch while practising, and the next morning.
+import { expect, test, type Page } from '@playwright/test';
+import { anchor, day, openApp, task } from './journal';
+
+const TODAY = '2026-12-17';
+const YESTERDAY = '2026-12-16';
+
+const dialog = (page: Page) => page.getByRole('dialog');
+const sheet = (page: Page) => page.getByRole('main');
+const overview = (page: Page) => page.getByRole('complementary', { name: /Обзор|Overview/ });
+
+// The tour on a lesson, then "Попробуйте в примере".
+async function tryLesson(page: Page, lesson: string) {
+  await page.keyboard.press('F1');
+  await dialog(page).getByRole('list').getByRole('button', { name: lesson, exact: true }).click();
+  await dialog(page).getByRole('button', { name: 'Попробуйте в примере' }).click();
+  await expect(dialog(page)).toHaveCount(0);
+  await expect(page.getByRole('banner')).toContainText('· Пример Дарена');
+}
+
+test('from the welcome screen the practice day runs without a folder and leaving returns there', async ({ page }) => {
+  await openApp(page, { resume: false });
+  await page.getByRole('button', { name: 'Пройти обучение' }).click();
+  await dialog(page).getByRole('button', { name: 'Попробуйте в примере' }).click();
+  await expect(page.getByRole('region', { name: 'Учебный пример' })).toContainText('Попробуйте выбрать одно дело.');
+  await expect(sheet(page).getByRole('button', { name: 'Купить яблоки по дороге домой' })).toBeVisible();
+  // Every section is listed, and the folder page has nothing on disk to show.
+  await page.getByRole('navigation').getByRole('button', { name: 'Архив' }).click();
+  await expect(sheet(page).getByRole('heading', { name: 'Архив', level: 1 })).toBeVisible();
+  await page.getByRole('button', { name: 'Моя папка' }).click();
+  await expect(sheet(page)).toContainText('В примере нет файлов на диске.');
+  await expect(page.getByRole('button', { name: 'В свой дневник' })).toHaveCount(0);
+  await sheet(page).getByRole('button', { name: 'Выйти из примера' }).click();
+  await expect(page.getByRole('heading', { name: 'С чего начнём?' })).toBeVisible();
+  const commands = await page.evaluate(() => window.__fakeHost!.calls.map((c) => c.name));
+  expect(commands).toEqual(['choose']);
+});
+
+test('from an open journal, leaving gives back the page, the viewed day, the drafts and the focus timer', async ({ page }) => {
+  const mine = task({ title: 'Написать отчёт', date: YESTERDAY, minutes: '30' });
+  await openApp(page, { files: [anchor('2026-12-14'), day(YESTERDAY, {}, 'Спокойный день'), mine] });
+  // A focus timer on the journal's own task, left running behind the page.
+  await page.getByRole('button', { name: 'Назад', exact: true }).click();
+  await sheet(page).getByRole('listitem').filter({ hasText: 'Написать отчёт' }).getByRole('button', { name: 'Ещё' }).click();
+  await dialog(page).getByRole('button', { name: 'Фокус' }).click();
+  await page.keyboard.press('Escape');
+  await expect(page.getByRole('button', { name: 'Фокус · 30 мин' })).toBeVisible();
+  // A draft on today's morning form, then the yesterday page as the one being viewed.
+  await page.keyboard.press('Control+Digit1');
+  await page.getByLabel('Как вы хотите провести этот день?').fill('Черновик намерения');
+  await page.getByRole('button', { name: 'Назад', exact: true }).click();
+  await expect(sheet(page)).toContainText('Написать отчёт');
+
+  await tryLesson(page, 'Фокус и время');
+  await expect(sheet(page)).toContainText('Разобрать правки к тексту');
+  await expect(page.getByRole('button', { name: /^Фокус · / })).toHaveCount(0);
+  // The practice day starts its own day, with its own drafts.
+  await expect(page.getByLabel('Как вы хотите провести этот день?')).toHaveCount(0);
+
+  await page.getByRole('button', { name: 'В свой дневник' }).click();
+  await expect(page.getByRole('banner')).not.toContainText('Пример Дарена');
+  await expect(sheet(page)).toContainText('Написать отчёт');
+  await expect(sheet(page)).not.toContainText('Разобрать правки к тексту');
+  await expect(page.getByRole('button', { name: /^Фокус · (29|30) мин$/ })).toBeVisible();
+  await page.getByRole('button', { name: 'Вперёд' }).click();
+  await expect(page.getByLabel('Как вы хотите провести этот день?')).toHaveValue('Черновик намерения');
+  // The journal was read again on leaving, and nothing of the practice was written.
+  const commands = await page.evaluate(() => window.__fakeHost!.calls.map((c) => c.name));
+  expect(commands).toEqual(['choose', 'load']);
+});
+
+test('a fourth main task for the sample day is refused', async ({ page }) => {
+  await openApp(page, { resume: false });
+  await page.getByRole('button', { name: 'Пройти обучение' }).click();
+  await dialog(page).getByRole('button', { name: 'Попробуйте в примере' }).click();
+  await sheet(page).getByRole('button', { name: 'Разобрать правки к тексту' }).click();
+  await dialog(page).getByRole('checkbox', { name: 'Главное' }).check();
+  await dialog(page).getByRole('button', { name: 'Сохранить' }).click();
+  await expect(dialog(page).getByRole('alert')).toHaveText('Выберите до трёх главных дел');
+});
+
+test('switching to English translates the sample, but a task the person renamed keeps its Russian', async ({ page }) => {
+  await openApp(page, { resume: false });
+  await page.getByRole('button', { name: 'Пройти обучение' }).click();
+  await dialog(page).getByRole('button', { name: 'Попробуйте в примере' }).click();
+  await overview(page).getByRole('button', { name: 'Позвонить в мастерскую' }).click();
+  await dialog(page).getByRole('textbox').first().fill('Позвонить мастеру Олегу');
+  await dialog(page).getByRole('button', { name: 'Сохранить' }).click();
+  await expect(dialog(page)).toHaveCount(0);
+
+  await page.getByRole('button', { name: 'Настройки' }).last().click();
+  await dialog(page).getByLabel('Язык / Language').selectOption('en');
+  await page.keyboard.press('Escape');
+  const promise = overview(page).getByRole('button', { name: /Plan the menu/ });
+  await expect(promise).toContainText('Family');
+  await expect(overview(page).getByRole('button', { name: 'Позвонить мастеру Олегу' })).toBeVisible();
+  await expect(overview(page).getByRole('button', { name: 'Cover idea' })).toBeVisible();
+  await expect(sheet(page).getByRole('button', { name: 'Pick up apples on the way home' })).toBeVisible();
+  await expect(page.getByRole('region', { name: 'Practice day' })).toContainText('Pick one task. Click its circle to complete it.');
+});
+
+test('after the evening, Daren’s next morning shows the menu task and the note to self', async ({ page }) => {
+  await openApp(page, { resume: false });
+  await page.getByRole('button', { name: 'Пройти обучение' }).click();
+  await dialog(page).getByRole('list').getByRole('button', { name: 'Вечер и записка' }).click();
+  await dialog(page).getByRole('button', { name: 'Попробуйте в примере' }).click();
+  await page.getByRole('banner').getByRole('button', { name: 'Ещё' }).click();
+  await dialog(page).getByRole('button', { name: 'Записать итог' }).click();
+  await dialog(page).getByRole('button', { name: 'Подставить пример Дарена' }).click();
+  await expect(dialog(page).getByRole('textbox', { name: 'Одна строка о дне' })).toHaveValue('Мика сам разложил яблоки в форме. Получилось целое солнце.');
+  await dialog(page).getByLabel('Записка себе').fill('Купить корицу заранее');
+  await dialog(page).getByRole('button', { name: 'Завершить день' }).click();
+  await expect(dialog(page)).toHaveCount(0);
+
+  await sheet(page).getByRole('button', { name: 'Утро Дарена' }).click();
+  await expect(sheet(page)).toContainText('Купить корицу заранее');
+  await expect(sheet(page)).toContainText('Составить меню');
+  await expect(sheet(page)).not.toContainText('Отправить макет Вере');
+});
