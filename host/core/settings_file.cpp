@@ -6,7 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include <system_error>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace nolvara {
 
@@ -70,9 +77,12 @@ vault::Status SettingsFile::forget() const {
   const fs::path file = journalFile();
   auto kind = platform::lookupNoFollow(file);
   if (!kind || *kind == platform::NodeKind::Missing) return vault::done();
-  std::error_code error;
-  fs::remove(file, error);
-  if (error) return fail(platform::osErrorText(error.value()));
+  // Only ever a file: a folder of that name is the person's and is left alone.
+#ifdef _WIN32
+  if (!::DeleteFileW(file.c_str())) return fail(platform::lastOsErrorText());
+#else
+  if (::unlink(file.c_str()) != 0) return fail(platform::lastOsErrorText());
+#endif
   return vault::done();
 }
 

@@ -165,10 +165,11 @@ TEST_F(JournalOpening, CloseThatCannotDeleteJournalJsonKeepsTheJournalOpen) {
   const auto folder = place / "j";
   std::filesystem::create_directories(folder);
   const std::string token = choose("open", folder.string())["token"];
-  // A journal.json that cannot be deleted: a folder with something in it.
+  // A journal.json that cannot be deleted as a file: a folder, which close leaves alone.
   std::filesystem::remove(home.journalJson(kApp));
-  writeFile(home.journalJson(kApp) / "keep", "x");
-  EXPECT_EQ(chooseFails("close"), "Directory not empty (os error 39)");
+  std::filesystem::create_directory(home.journalJson(kApp));
+  EXPECT_EQ(chooseFails("close"), "Is a directory (os error 21)");
+  EXPECT_TRUE(std::filesystem::is_directory(home.journalJson(kApp)));
   EXPECT_TRUE(ok(layer, "load", json{{"token", token}}).is_array());
 }
 
