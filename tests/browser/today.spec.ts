@@ -55,6 +55,20 @@ test.describe('morning form versus plan', () => {
     expect(fieldOf(await dayFileOf(page, TOMORROW), 'planned')).toBe('yes');
   });
 
+  test('choosing a task from the inbox starts the day with it, even with both fields empty', async ({ page }) => {
+    const thought = task({ title: 'Мысль из входящих' });
+    await openApp(page, { files: [anchor('2026-12-14'), thought] });
+    await page.getByRole('button', { name: 'Выбрать из Входящих' }).click();
+    const dialog = page.getByRole('dialog');
+    await expect(dialog.getByRole('heading', { name: 'Выбрать из Входящих' })).toBeVisible();
+    await dialog.getByRole('button', { name: 'Мысль из входящих' }).click();
+    await expect(dialog).toHaveCount(0);
+    await expect(page.getByRole('list', { name: 'Главное' }).getByText('Мысль из входящих')).toBeVisible();
+    const text = await fileText(page, thought.path);
+    expect([fieldOf(text, 'date'), fieldOf(text, 'main')]).toEqual([TODAY, 'yes']);
+    expect(await dayFileOf(page, TODAY)).toBeDefined();
+  });
+
   test('drafts belong to their day and survive moving to another day', async ({ page }) => {
     await openApp(page, { files: [anchor('2026-12-14')] });
     await page.getByLabel('Как вы хотите провести этот день?').fill('Черновик сегодня');
