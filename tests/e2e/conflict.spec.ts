@@ -1,0 +1,160 @@
+// Outside programs and the open journal in the real app: edits, new and removed files reach the
+// window; an outside edit made while the card is open is never overwritten and the person's text
+// stays in the card; a replaced text can be found and restored under "История".
+import { existsSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { basename, dirname, join } from 'node:path';
+import type { Page, TestInfo } from '@playwright/test';
+import { expect, launchApp, test, type RunningApp } from './fixtures';
+
+// Playwright's role and visibility queries call Element.checkVisibility, which the app's engine
+// (Chromium 102) lacks; its worlds get a stand-in so that controls can be found by role and name.
+const CHECK_VISIBILITY = `if (!Element.prototype.checkVisibility) Element.prototype.checkVisibility = function () {
+  for (let e = this; e; e = e.parentElement) if (getComputedStyle(e).display === 'none') return false;
+  return true;
+};`;
+
+async function findByRole(page: Page): Promise<void> {
+  const cdp = await page.context().newCDPSession(page);
+  cdp.on('Runtime.executionContextCreated', ({ context }) => {
+    void cdp.send('Runtime.evaluate', { expression: CHECK_VISIBILITY, contextId: context.id }).catch(() => {});
+  });
+  await cdp.send('Runtime.enable');
+}
+
+const RUSSIAN = { env: { LANG: 'ru_RU.UTF-8', LANGUAGE: 'ru' } };
+const CONFLICT = 'Файл изменён или перемещён вне Nolvara. Оригинал не перезаписан.';
+
+const pad = (n: number) => String(n).padStart(2, '0');
+const NOW = new Date();
+const TODAY = `${NOW.getFullYear()}-${pad(NOW.getMonth() + 1)}-${pad(NOW.getDate())}`;
+
+const read = (file: string) => readFileSync(file, 'utf8');
+
+function saveLikeAnEditor(file: string, text: string): void {
+  const temporary = join(dirname(file), `.${basename(file)}.swp`);
+  writeFileSync(temporary, text);
+  renameSync(temporary, file);
+}
+
+const REPORT_UID = '6F0C2A4E-3B1D-4C5E-9A7F-2D8E1B3C4A5F';
+const taskText = (title: string, body: string, uid = REPORT_UID) =>
+  `---\nnolvara: 1\ncreated: "2026-12-01"\ndate: "${TODAY}"\ntitle: ${JSON.stringify(title)}\nuid: "${uid}"\n---\n${body}`;
+
+test.describe.configure({ mode: 'serial' });
+
+let app: RunningApp;
+let page: Page;
+let journal: string;
+let report: string;
+
+test.beforeAll(async () => {
+  app = await launchApp(RUSSIAN);
+  page = app.page;
+  await findByRole(page);
+  // A journal some other program has been writing to as well.
+  journal = app.folder('Дневник');
+  mkdirSync(join(journal, 'Сезоны'));
+  mkdirSync(join(journal, 'Дела'));
+  writeFileSync(
+    join(journal, 'Сезоны', 'Начало.md'),
+    '---\nnolvara: 1\ncreated: "2026-12-01"\ndate: "2026-11-30"\ntitle: "Начало сезонов"\nuid: "0D7B9E52-8C1A-4F3B-A6D2-5E4F3A2B1C0D"\n---\n',
+  );
+  report = join(journal, 'Дела', `${REPORT_UID}.md`);
+  writeFileSync(report, taskText('Сдать отчёт', 'Черновик готов'));
+  app.answerDialogs(journal);
+  await page.getByRole('button', { name: 'Открыть свой дневник…' }).click();
+});
+
+test.afterEach(async ({}, testInfo: TestInfo) => {
+  if (testInfo.status !== testInfo.expectedStatus) await testInfo.attach('app output', { body: app.output() });
+});
+
+test.afterAll(async () => {
+  await app?.close();
+});
+
+const row = (title: string) => page.getByRole('listitem').filter({ hasText: title });
+const card = () => page.getByRole('dialog', { name: 'Дело' });
+
+test('edits, new files and removals by other programs reach the day page', async () => {
+  await expect(row('Сдать отчёт')).toHaveCount(1);
+
+  saveLikeAnEditor(report, taskText('Сдать отчёт до пятницы', 'Черновик готов'));
+  await expect(row('Сдать отчёт до пятницы')).toHaveCount(1);
+
+  const other = join(journal, 'Дела', 'Из телефона.md');
+  writeFileSync(other, taskText('Записать показания счётчика', '', 'A1B2C3D4-E5F6-4A7B-8C9D-0E1F2A3B4C5D'));
+  await expect(row('Записать показания счётчика')).toHaveCount(1);
+
+  rmSync(other);
+  await expect(row('Записать показания счётчика')).toHaveCount(0);
+  await expect(row('Сдать отчёт до пятницы')).toHaveCount(1);
+  // Reading never writes: the app left both the edited file and the history alone.
+  expect(read(report)).toBe(taskText('Сдать отчёт до пятницы', 'Черновик готов'));
+  expect(existsSync(join(journal, 'История'))).toBe(false);
+});
+
+test('an outside edit while the card is open is kept, and so is the text typed into the card', async () => {
+  await row('Сдать отчёт до пятницы').getByRole('button', { name: /^Сдать отчёт до пятницы/ }).click();
+  await expect(card()).toBeVisible();
+  const description = card().getByRole('textbox', { name: 'Описание' });
+  await expect(description).toHaveValue('Черновик готов');
+  await description.fill('Отправил Ольге, жду правок');
+
+  // Meanwhile another program saves the same file; the page behind the card takes it in.
+  const outside = taskText('Сдать отчёт (правка из телефона)', 'Правки внесены в телефоне');
+  saveLikeAnEditor(report, outside);
+  await expect(row('Сдать отчёт (правка из телефона)')).toHaveCount(1);
+
+  await card().getByRole('button', { name: 'Сохранить' }).click();
+  await expect(card().getByRole('alert')).toHaveText(CONFLICT);
+  await expect(description).toHaveValue('Отправил Ольге, жду правок');
+  await expect(card().getByRole('textbox', { name: 'Название' })).toHaveValue('Сдать отчёт до пятницы');
+  expect(read(report)).toBe(outside);
+
+  // The card still holds the text as it was before the outside edit: a second try is refused too.
+  await card().getByRole('button', { name: 'Сохранить' }).click();
+  await expect(card().getByRole('alert')).toHaveText(CONFLICT);
+  await expect(description).toHaveValue('Отправил Ольге, жду правок');
+  expect(read(report)).toBe(outside);
+  expect(existsSync(join(journal, 'История')), 'a refused write keeps no version').toBe(false);
+
+  await card().getByRole('button', { name: 'Отмена' }).click();
+  await expect(card()).toHaveCount(0);
+});
+
+test('a replaced text is listed under "История" and can be restored', async () => {
+  const outside = read(report);
+  await row('Сдать отчёт (правка из телефона)').getByRole('button', { name: /^Сдать отчёт \(правка/ }).click();
+  await expect(card().getByRole('textbox', { name: 'Описание' })).toHaveValue('Правки внесены в телефоне');
+  await card().getByRole('textbox', { name: 'Описание' }).fill('Отправил Ольге');
+  await card().getByRole('button', { name: 'Сохранить' }).click();
+  await expect(card()).toHaveCount(0);
+  const mine = taskText('Сдать отчёт (правка из телефона)', 'Отправил Ольге');
+  expect(read(report)).toBe(mine);
+  const kept = join(journal, 'История', REPORT_UID);
+  expect(readdirSync(kept).map((name) => read(join(kept, name)))).toEqual([outside]);
+
+  await row('Сдать отчёт (правка из телефона)').getByRole('button', { name: /^Сдать отчёт \(правка/ }).click();
+  await card().getByRole('button', { name: 'История' }).click();
+  const history = page.getByRole('dialog');
+  await expect(history.getByRole('heading', { name: 'История' })).toBeVisible();
+  const version = history.getByRole('group');
+  await expect(version).toHaveCount(1);
+  await expect(version).toContainText(' · Сдать отчёт (правка из телефона)');
+  await version.getByText(/· Сдать отчёт/).click();
+  await expect(version).toContainText('Правки внесены в телефоне');
+  await version.getByRole('button', { name: 'Восстановить' }).click();
+
+  // Restoring fills the card; only saving it writes the old text back.
+  await expect(card().getByRole('textbox', { name: 'Описание' })).toHaveValue('Правки внесены в телефоне');
+  expect(read(report)).toBe(mine);
+  await card().getByRole('button', { name: 'Сохранить' }).click();
+  await expect(card()).toHaveCount(0);
+  expect(read(report)).toBe(outside);
+  expect(
+    readdirSync(kept)
+      .sort()
+      .map((name) => read(join(kept, name))),
+  ).toEqual([outside, mine]);
+});
