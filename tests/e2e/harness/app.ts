@@ -23,12 +23,18 @@ export interface LaunchOptions {
   env?: Record<string, string>;
   // Reuse a settings home (XDG_DATA_HOME) from an earlier launch, for resume tests.
   dataHome?: string;
+  // Another program with the same debugging set-up (the benchmarks' bare web view).
+  binary?: string;
+  // Wait for the page's bridge to connect (default); off for a page without one.
+  waitForHost?: boolean;
 }
 
 export interface RunningApp {
   page: Page;
   browser: Browser;
   process: ChildProcess;
+  // Date.now() just before the process was started.
+  launchedAt: number;
   // Temporary folder of this launch; removed by close().
   root: string;
   // XDG_DATA_HOME of the app: the settings folder is inside it.
@@ -81,7 +87,8 @@ async function browserWebSocket(port: number, app: ChildProcess, output: () => s
 }
 
 export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp> {
-  if (!existsSync(APP_BINARY)) throw new Error(`${APP_BINARY} is missing: build the project first (scripts/build)`);
+  const binary = options.binary ?? APP_BINARY;
+  if (!existsSync(binary)) throw new Error(`${binary} is missing: build the project first (scripts/build)`);
   const root = mkdtempSync(join(tmpdir(), 'nolvara-e2e-'));
   const dataHome = options.dataHome ?? join(root, 'data');
   mkdirSync(dataHome, { recursive: true });
@@ -114,7 +121,8 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
   if ((options.offscreen || !env.DISPLAY) && !options.env?.QT_QPA_PLATFORM) env.QT_QPA_PLATFORM = 'offscreen';
 
   let log = '';
-  const child = spawn(APP_BINARY, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const launchedAt = Date.now();
+  const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   child.stdout!.on('data', (d) => (log += d));
   child.stderr!.on('data', (d) => (log += d));
   const output = () => log;
@@ -137,7 +145,8 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
     browser = await chromium.connectOverCDP(relay.endpoint);
     const context = browser.contexts()[0];
     const page = context.pages()[0] ?? (await context.waitForEvent('page'));
-    await page.waitForFunction(() => (globalThis as { nolvaraHost?: unknown }).nolvaraHost !== undefined);
+    if (options.waitForHost !== false)
+      await page.waitForFunction(() => (globalThis as { nolvaraHost?: unknown }).nolvaraHost !== undefined);
 
     const invoke = (name: string, args: Record<string, unknown> = {}) =>
       page.evaluate(
@@ -157,6 +166,7 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
       page,
       browser,
       process: child,
+      launchedAt,
       root,
       dataHome,
       answersFile,
