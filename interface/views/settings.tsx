@@ -24,9 +24,14 @@ export function setUpdaterPort(port: UpdaterPort | null): void {
   updaterPort = port;
 }
 
+// The browser tests install a stand-in updater before the page's scripts run, as they do the host.
+function standInUpdater(): UpdaterPort | null {
+  return (window as { __nolvaraTestUpdater?: UpdaterPort }).__nolvaraTestUpdater ?? null;
+}
+
 export const updates = new Updates({
   store,
-  updater: () => updaterPort,
+  updater: () => updaterPort ?? standInUpdater(),
   ui: {
     dialogOpen: () => dialog.value !== null,
     openUpdateDialog: () => openDialog('update'),

@@ -120,3 +120,56 @@ test.describe('the folder page', () => {
     expect(await page.evaluate(() => window.__fakeHost!.files.size)).toBe(1);
   });
 });
+
+test.describe('the manual update check', () => {
+  // A stand-in updater: `found` is what the check answers (null: up to date), `fail` a check
+  // failure; installing fails with `install` when it is set.
+  interface UpdaterScript {
+    found: { handle: string; version: string; body: string } | null;
+    fail?: string;
+    install?: string;
+  }
+  async function withUpdater(page: Page, script: UpdaterScript): Promise<void> {
+    await page.addInitScript((s: UpdaterScript) => {
+      (window as unknown as Record<string, unknown>).__nolvaraTestUpdater = {
+        check: async () => {
+          if (s.fail) throw s.fail;
+          return s.found && { currentVersion: '1.9', date: '', ...s.found };
+        },
+        downloadAndInstall: async () => {
+          if (s.install) throw s.install;
+        },
+        restart: async () => {},
+      };
+    }, script);
+  }
+
+  const cases = [
+    { what: 'finds nothing', script: { found: null }, toast: 'Установлена последняя версия' },
+    { what: 'fails', script: { found: null, fail: 'offline' }, toast: 'Сервис обновлений пока недоступен' },
+  ];
+  for (const { what, script, toast } of cases) {
+    test(`that ${what} closes the settings and shows "${toast}"`, async ({ page }) => {
+      await withUpdater(page, script);
+      await openApp(page, { files: [anchor('2026-12-14')], prefs: { updates: false } });
+      await page.keyboard.press('Control+Comma');
+      await page.getByRole('dialog').getByRole('button', { name: 'Проверить обновления…' }).click();
+      await expect(page.getByRole('dialog')).toHaveCount(0);
+      await expect(page.getByRole('status')).toHaveText(toast);
+    });
+  }
+
+  test('that finds an update opens the update dialog; a failed install stays in it', async ({ page }) => {
+    await withUpdater(page, { found: { handle: 'h1', version: '2.0', body: 'Новые ландшафты' }, install: 'signature' });
+    await openApp(page, { files: [anchor('2026-12-14')], prefs: { updates: false } });
+    await page.keyboard.press('Control+Comma');
+    await page.getByRole('dialog').getByRole('button', { name: 'Проверить обновления…' }).click();
+    const dialog = page.getByRole('dialog');
+    await expect(dialog.getByRole('heading', { name: 'Nolvara 2.0' })).toBeVisible();
+    await expect(dialog.getByText('Новые ландшафты')).toBeVisible();
+    const install = dialog.getByRole('button', { name: 'Установить и перезапустить' });
+    await install.click();
+    await expect(dialog.getByRole('alert')).toHaveText('signature');
+    await expect(install).toBeEnabled();
+  });
+});
