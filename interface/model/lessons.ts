@@ -368,7 +368,7 @@ export const LESSONS: readonly Lesson[] = [
     ],
     howTo: [
       'В «Заметках» нажмите «Новая заметка» или «Импорт Markdown…», чтобы взять готовый файл. В карточке «Прикрепить копию» кладёт копию файла в папку «Вложения» и ставит на неё ссылку. ⌘K ищет по всей папке: по названиям, тексту, датам и итогам.',
-      'In Notes choose New note, or Import Markdown… to bring in an existing file. In a card, Attach a copy puts a copy of a file into the Вложения folder and links to it. ⌘K searches the whole folder: titles, text, dates and reflections.',
+      'In Notes choose New note, or Import Markdown… to bring in an existing file. In a card, Attach a copy puts a copy of a file into the journal’s attachments folder (“Вложения” on disk) and links to it. ⌘K searches the whole folder: titles, text, dates and reflections.',
     ],
     tip: [
       'Дни с итогом или запиской себе тоже попадают в «Заметки», так что вечерние строки всегда под рукой рядом с рецептами.',
@@ -462,7 +462,7 @@ export const LESSONS: readonly Lesson[] = [
     ],
     tip: [
       'Каждая заменённая версия файла остаётся в папке «История» внутри дневника. Их можно открыть и без Nolvara.',
-      'Every replaced version of a file stays in the История folder inside your journal. You can open them without Nolvara too.',
+      'Every replaced version of a file stays inside your journal, in the history folder (“История” on disk). You can open them without Nolvara too.',
     ],
     choice: ['Что случилось с рецептом?', 'What happened to the recipe?'],
     option1: ['Убрал из списка', 'I cleared it away'],
@@ -497,8 +497,8 @@ export const LESSONS: readonly Lesson[] = [
     choice: ['Что поможет при потере компьютера?', 'What helps if the computer is lost?'],
     option1: ['Копия всей папки', 'Copy the folder'],
     answer1: [
-      'Да. Копия папки на другом диске или в облаке — это весь дневник целиком. На другом Mac достаточно выбрать её через «Другая папка…».',
-      'Yes. A copy of the folder on another drive or in the cloud is the whole journal. On another Mac, just pick it with Choose folder….',
+      'Да. Копия папки на другом диске или в облаке — это весь дневник целиком. На другом Mac достаточно нажать «Открыть свой дневник…» и выбрать её.',
+      'Yes. A copy of the folder on another drive or in the cloud is the whole journal. On another Mac, choose Open my journal… and pick it.',
     ],
     option2: ['История изменений', 'Edit history'],
     answer2: [
