@@ -5,8 +5,10 @@ import { store } from '../model/store';
 import { t } from '../model/texts';
 import { closeJournal, leavePractice, openJournal, sync } from './journal';
 import { registerPage } from './pages';
+import { useLanguage } from './language';
 
 function FolderPage() {
+  useLanguage();
   const busy = store.busy.value;
   if (store.practice.value) {
     return (

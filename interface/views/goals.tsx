@@ -4,8 +4,10 @@
 import { field, stem, type Entry } from '../model/entry';
 import { goalProgress } from '../model/daycycle';
 import { openCard } from './card-actions';
+import { useLanguage } from './language';
 
 export function GoalRow({ goal }: { goal: Entry }) {
+  useLanguage();
   const progress = goalProgress(goal);
   const title = field(goal, 'title') || stem(goal);
   return (

@@ -14,6 +14,7 @@ import { sync } from './journal';
 import { openDialog } from './shell';
 import { dialogError, edited } from './shell-state';
 import './history.css';
+import { useLanguage } from './language';
 
 // The answer for the card's entry; null until it arrives.
 const answer = signal<History | null>(null);
@@ -40,6 +41,7 @@ function restore(version: Version, copy: Entry): void {
 }
 
 function HistoryView() {
+  useLanguage();
   const copy = edited.value;
   useEffect(() => {
     answer.value = null;

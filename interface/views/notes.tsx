@@ -12,6 +12,7 @@ import { IconAdd } from './icons';
 import { sync } from './journal';
 import { registerPage } from './pages';
 import { EntryList } from './tasks';
+import { useLanguage } from './language';
 
 const notes = computed(() => notesList(derived.index.value.list));
 
@@ -24,6 +25,7 @@ async function importMarkdown(): Promise<void> {
 }
 
 function NotesPage() {
+  useLanguage();
   const busy = store.busy.value;
   return (
     <section class="stack page-notes">
@@ -48,6 +50,7 @@ function NotesPage() {
 }
 
 function ArchivePage() {
+  useLanguage();
   const archived = derived.index.value.archived;
   return (
     <section class="stack page-archive">

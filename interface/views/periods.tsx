@@ -31,6 +31,7 @@ import { onDialogOpen } from './shell-state';
 import { WeekStrip } from './side-column';
 import { EntryList } from './tasks';
 import './periods.css';
+import { useLanguage } from './language';
 
 const QUESTIONS: Record<PeriodKind, [string, string]> = {
   week: ['Что сделает эту неделю хорошей?', 'What would make this a good week?'],
@@ -67,6 +68,7 @@ function Stepper({ kind, title }: { kind: PeriodKind; title: string }) {
 
 // The week page's own part: the strip, the tasks that keep moving, the journal lines and the tally.
 function WeekExtras({ weekStart }: { weekStart: string }) {
+  useLanguage();
   const moved = derived.movedTwice.value;
   const tally = weekDays(derived.index.value, weekStart);
   return (
@@ -95,6 +97,7 @@ function WeekExtras({ weekStart }: { weekStart: string }) {
 }
 
 function PeriodPage({ kind }: { kind: PeriodKind }) {
+  useLanguage();
   const viewed = store.viewedDay.value;
   const today = store.today.value;
   const anchor = derived.anchor.value;
@@ -160,6 +163,7 @@ export function openWeekly(): void {
 }
 
 function Weekly() {
+  useLanguage();
   const at = weeklyStep.value;
   const name = WEEKLY_FIELDS[at - 1];
   const [ru, en] = WEEKLY_QUESTIONS[name];

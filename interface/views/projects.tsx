@@ -13,6 +13,7 @@ import { registerPage } from './pages';
 import { onNavigate } from './shell-state';
 import { TaskList } from './tasks';
 import './projects.css';
+import { useLanguage } from './language';
 
 // The uid of the project whose page is shown, or empty for the list.
 export const selectedProject = signal('');
@@ -25,6 +26,7 @@ onNavigate((key) => {
 const titleOf = (entry: Entry) => field(entry, 'title') || stem(entry);
 
 function ProjectList({ projects }: { projects: readonly Entry[] }) {
+  useLanguage();
   return (
     <>
       {projects.length === 0 ? (
@@ -53,6 +55,7 @@ function ProjectList({ projects }: { projects: readonly Entry[] }) {
 }
 
 function ProjectPage({ project }: { project: Entry }) {
+  useLanguage();
   const index = derived.index.value;
   const goals = projectGoals(index, project);
   const addTask = () => {
@@ -98,6 +101,7 @@ function ProjectPage({ project }: { project: Entry }) {
 }
 
 function ProjectsPage() {
+  useLanguage();
   const projects = derived.activeProjects.value;
   const uid = selectedProject.value;
   // A project that was archived (or vanished) meanwhile shows the list again.

@@ -17,6 +17,7 @@ import { openWeekly } from './periods';
 import { navigate } from './shell';
 import { drafts, setDraft, type PageKey } from './shell-state';
 import './review.css';
+import { useLanguage } from './language';
 
 interface HubRow {
   icon: FunctionComponent<IconProps>;
@@ -34,6 +35,7 @@ const HUB_ROWS: readonly HubRow[] = [
 ];
 
 function ReviewPage() {
+  useLanguage();
   return (
     <section class="stack page-review">
       <h1>{t('Ревью', 'Review')}</h1>
@@ -110,6 +112,7 @@ function TextField({ placeholder, value, onInput }: { placeholder: string; value
 }
 
 function RestartPage() {
+  useLanguage();
   const index = derived.index.value;
   const today = store.today.value;
   const promises = derived.promises.value;

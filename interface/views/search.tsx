@@ -8,12 +8,14 @@ import { t } from '../model/texts';
 import { registerDialog } from './dialog';
 import { dialog, searchText } from './shell-state';
 import { EntryList } from './tasks';
+import { useLanguage } from './language';
 
 export const SEARCH_LIMIT = 100;
 
 const results = computed(() => (dialog.value === 'search' ? searchEntries(store.entries.value, searchText.value, SEARCH_LIMIT) : []));
 
 function Search() {
+  useLanguage();
   const placeholder = t('Поиск по папке', 'Search this folder');
   return (
     <div class="stack search">

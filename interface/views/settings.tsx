@@ -13,6 +13,7 @@ import { prefs, setPref } from './prefs-state';
 import { dropDialog, openDialog, reportError, showToast } from './shell';
 import { dialog } from './shell-state';
 import './settings.css';
+import { useLanguage } from './language';
 
 // ---------------------------------------------------------------------------------------------
 // Updates: the host's updater reaches the page through the desktop transport, which hands
@@ -154,6 +155,7 @@ async function openLink(index: number): Promise<void> {
 }
 
 function About() {
+  useLanguage();
   return (
     <div class="stack about">
       <div class="hero landscape">
@@ -177,6 +179,7 @@ function About() {
 // Update
 
 function Update() {
+  useLanguage();
   const found = updates.found.value;
   if (!found) return null;
   return (

@@ -173,3 +173,28 @@ test.describe('the manual update check', () => {
     await expect(install).toBeEnabled();
   });
 });
+
+test.describe('a language change re-renders the page at once', () => {
+  const pages = [
+    { section: 'Неделя', ru: 'Цели недели', en: 'Weekly goals' },
+    { section: 'Сезон', ru: 'Цели сезона', en: 'Season goals' },
+    { section: 'Год', ru: 'Цели года', en: 'Yearly goals' },
+    { section: 'Ревью', ru: 'Остановиться и свериться', en: 'Pause and reflect' },
+    { section: 'Заметки', ru: 'Новая заметка', en: 'New note' },
+    { section: 'Архив', ru: 'В архиве пока пусто', en: 'Nothing archived yet' },
+    { section: 'Проекты', ru: 'Новый проект', en: 'New project' },
+    { section: 'Моя папка', ru: 'Открыть папку', en: 'Open folder' },
+    { section: 'Перезапуск', ru: 'Вернуться к сегодняшнему дню', en: 'Return to today' },
+  ];
+  for (const { section, ru, en } of pages) {
+    test(`on the page "${section}"`, async ({ page }) => {
+      await openApp(page, { files: [anchor('2026-12-14')], prefs: { all: true } });
+      await page.getByRole('complementary', { name: 'Разделы' }).getByRole('button', { name: section, exact: true }).click();
+      await expect(main(page).getByText(ru, { exact: true })).toBeVisible();
+      await page.keyboard.press('Control+Comma');
+      await page.getByRole('dialog').getByLabel('Язык / Language').selectOption('en');
+      await page.keyboard.press('Escape');
+      await expect(main(page).getByText(en, { exact: true })).toBeVisible();
+    });
+  }
+});
