@@ -2,6 +2,7 @@
 // time, kept while stepping and written only by "Сохранить итоги".
 
 import { signal } from '@preact/signals';
+import { useEffect, useRef } from 'preact/hooks';
 import { rangeHeading, seasonLine, seasonWorkRange, step, weekRange } from '../model/calendar';
 import {
   WEEKLY_FIELDS,
@@ -169,6 +170,13 @@ function Weekly() {
   const [ru, en] = WEEKLY_QUESTIONS[name];
   const busy = store.busy.value;
   const last = at === WEEKLY_FIELDS.length;
+  const answerField = useRef<HTMLTextAreaElement>(null);
+  // Each step's answer field takes the keyboard focus, as the first one does when the dialog opens.
+  const first = useRef(true);
+  useEffect(() => {
+    if (first.current) first.current = false;
+    else answerField.current?.focus();
+  }, [at]);
   const submit = async (e: Event) => {
     e.preventDefault();
     if (!last) {
@@ -186,6 +194,7 @@ function Weekly() {
       <h2 id="weekly-question">{t(ru, en)}</h2>
       <textarea
         key={name}
+        ref={answerField}
         rows={5}
         aria-labelledby="weekly-question"
         placeholder={t('Можно оставить пустым', 'Optional')}

@@ -43,6 +43,11 @@ test.describe('stepping the period pages', () => {
     await section(page, 'Год').click();
     await expect(heading(page)).toHaveText('2027');
     await expect(main(page).getByText('Кем я хочу стать?')).toBeVisible();
+    await main(page).getByRole('button', { name: 'Записать итоги' }).click();
+    const card = page.getByRole('dialog', { name: 'Год' });
+    await expect(card.getByRole('heading', { name: '2027' })).toBeVisible();
+    await expect(card.getByLabel('Итоги')).toBeVisible();
+    await card.getByRole('button', { name: 'Отмена' }).click();
     await main(page).getByRole('button', { name: 'Назад' }).click();
     await expect(heading(page)).toHaveText('2026');
     // The week of 1 January 2026 runs from Monday 29 December 2025.
@@ -148,6 +153,22 @@ test.describe('the week page', () => {
   });
 });
 
+test('every task moved twice, of any week, leads to its review from the week page', async ({ page }) => {
+  await openApp(page, {
+    files: [
+      anchor(WEEK),
+      task({ title: 'Сдать декларацию', date: '2027-01-20', moves: '2' }),
+      task({ title: 'Однажды перенесённое', date: TODAY, moves: '1' }),
+      task({ title: 'Сделанное', date: TODAY, moves: '3', done: 'yes' }),
+    ],
+  });
+  await page.keyboard.press('Control+Digit3');
+  const links = main(page).getByRole('button', { name: /^Перенесено дважды · / });
+  await expect(links).toHaveText(['Перенесено дважды · Сдать декларацию']);
+  await links.first().click();
+  await expect(page.getByRole('dialog').getByRole('heading', { name: 'Что мешает начать?' })).toBeVisible();
+});
+
 test.describe('the weekly review', () => {
   test('keeps answers while stepping, writes only on save, and sets next week’s choice', async ({ page }) => {
     await openApp(page, { files: [anchor(WEEK), { path: `Недели/${WEEK}.md`, text: entryText({ title: WEEK, uid: 'B0000000-0000-4000-8000-000000000001', review: 'из карточки' }) }] });
@@ -168,6 +189,7 @@ test.describe('the weekly review', () => {
 
     for (let step = 1; step < 4; step++) await next.click();
     await expect(dialog.getByRole('heading', { name: 'Один результат следующей недели' })).toBeVisible();
+    await expect(answer).toBeFocused();
     await answer.fill('Сдать отчёт');
     await next.click();
     await dialog.getByRole('button', { name: 'Назад' }).click();
