@@ -130,6 +130,29 @@ test('folder dialogs follow the scripted answers: a cancel opens nothing', async
   expect(await app.invoke('show', { token: opened.token, attachments: true })).toEqual({ ok: false, failure: 'path' });
 });
 
+test('the settings folder is named after the application identifier and the next launch resumes', async () => {
+  const first = await launchApp();
+  const dir = first.folder('resumed journal');
+  const dataHome = first.dataHome;
+  try {
+    first.answerDialogs(dir);
+    await first.call('choose', { mode: 'open' });
+    expect(readFileSync(join(first.dataHome, 'app.nolvara.desktop', 'journal.json'), 'utf8')).toBe(JSON.stringify(dir));
+  } finally {
+    // Keep the settings home for the second launch; only the program ends here.
+    first.process.kill('SIGTERM');
+    await new Promise((r) => first.process.once('exit', r));
+  }
+  const second = await launchApp({ dataHome });
+  try {
+    const resumed = await second.call<Opened>('choose', { mode: 'resume' });
+    expect(resumed.path).toBe(dir);
+  } finally {
+    await second.close();
+    await first.close();
+  }
+});
+
 test('main-thread commands answer in the order they were sent', async ({ app }) => {
   const order = await app.page.evaluate(async () => {
     const host = (globalThis as unknown as { nolvaraHost: { invoke(n: string, a: unknown): Promise<unknown> } }).nolvaraHost;

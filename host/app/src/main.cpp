@@ -12,12 +12,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -51,6 +53,8 @@ int runWindow(int argc, char** argv) {
   nolvara::CommandLayer layer(services, kAppId);
 
   nolvara::InterfaceFiles files(nolvara::builtInInterfaceFiles());
+  if (files.serve(QStringLiteral("/index.html")).body.isEmpty())
+    throw std::runtime_error("the program was built without its interface (no start page)");
   nolvara::BulkAnswers bulk;
 
   // The web view's own storage (the interface's preferences) sits beside the settings file.
@@ -69,6 +73,10 @@ int runWindow(int argc, char** argv) {
 
   // 2. The window and its set-up step.
   nolvara::MainWindow window(profile, &channel);
+  {
+    QPixmap logo;
+    if (logo.loadFromData(files.serve(QStringLiteral("/logo-alpha.png")).body, "PNG")) window.setWindowIcon(logo);
+  }
   // 3, 4. The updater and the process restart.
   nolvara::registerUpdaterFacility(channel, &app);
   // 5. The command handler.
