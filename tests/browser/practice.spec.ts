@@ -118,3 +118,53 @@ test('after the evening, Daren’s next morning shows the menu task and the note
   await expect(sheet(page)).toContainText('Составить меню');
   await expect(sheet(page)).not.toContainText('Отправить макет Вере');
 });
+
+test('in English every page of the practice day and its dialogs show no Russian', async ({ page }) => {
+  await openApp(page, { resume: false, prefs: { lang: 'en', all: true } });
+  await page.getByRole('button', { name: 'Take the tour' }).click();
+  await dialog(page).getByRole('button', { name: 'Try in the sample' }).click();
+  const russian = /[А-Яа-яЁё]+/g;
+  const found: string[] = [];
+  const collect = async (where: string) => {
+    const text = await page.locator('body').innerText();
+    // The settings' language choice reads the same in both languages.
+    const words = text.replace('Язык / Language', '').replace('Русский', '').match(russian) ?? [];
+    if (words.length) found.push(`${where}: ${[...new Set(words)].join(' ')}`);
+  };
+  const sections = ['Today', 'Inbox', 'Week', 'Notes', 'Projects', 'Season', 'Year', 'Review', 'Archive', 'Restart', 'My folder'];
+  for (const name of sections) {
+    // The inbox entry carries its count.
+    await page.getByRole('complementary', { name: 'Sections' }).getByRole('button', { name: new RegExp(`^${name}\\s*\\d*$`) }).click();
+    await expect(page.getByRole('banner')).toContainText(name);
+    await collect(name);
+  }
+  await page.getByRole('complementary', { name: 'Sections' }).getByRole('button', { name: 'Today', exact: true }).click();
+  const dialogs: Array<[string, () => Promise<void>]> = [
+    ['More', () => page.getByRole('banner').getByRole('button', { name: 'More' }).click()],
+    ['Reflect on today', async () => {
+      await page.getByRole('banner').getByRole('button', { name: 'More' }).click();
+      await dialog(page).getByRole('button', { name: 'Reflect on today' }).click();
+    }],
+    ['a task card', () => sheet(page).getByRole('button', { name: 'Review the edits' }).click()],
+    ['Search', () => page.keyboard.press('Control+KeyK')],
+    ['Quick note', () => page.keyboard.press('Control+KeyN')],
+    ['Settings', () => page.keyboard.press('Control+Comma')],
+    ['About', async () => {
+      await page.getByRole('banner').getByRole('button', { name: 'More' }).click();
+      await dialog(page).getByRole('button', { name: 'About Nolvara' }).click();
+    }],
+    ['the tour', () => page.keyboard.press('F1')],
+    ['the one-minute example', async () => {
+      await page.keyboard.press('F1');
+      await dialog(page).getByRole('button', { name: 'One-minute example' }).click();
+    }],
+  ];
+  for (const [name, open] of dialogs) {
+    await open();
+    await expect(dialog(page)).toBeVisible();
+    await collect(name);
+    await page.keyboard.press('Escape');
+    await expect(dialog(page)).toHaveCount(0);
+  }
+  expect(found).toEqual([]);
+});
