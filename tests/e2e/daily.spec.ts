@@ -1,7 +1,8 @@
 // A whole day in the real app on a real folder: a new journal, the morning plan, tasks added,
 // starred and finished, the evening with a task carried to tomorrow, and an outside edit. Every
 // file the app writes is compared byte for byte with the text the entry format prescribes.
-import { existsSync, readFileSync, readdirSync, renameSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import type { Page, TestInfo } from '@playwright/test';
 import { expect, launchApp, test, type RunningApp } from './fixtures';
@@ -66,6 +67,14 @@ function versions(journal: string, uid: string): string[] {
     .map((name) => read(join(dir, name)));
 }
 
+// Every file under the journal, by relative path.
+function everything(journal: string): Record<string, string> {
+  const files: Record<string, string> = {};
+  for (const path of readdirSync(journal, { recursive: true, encoding: 'utf8' }).sort())
+    if (statSync(join(journal, path)).isFile()) files[path] = read(join(journal, path));
+  return files;
+}
+
 // Saves the way editors do: a temporary file beside it, then a rename over the original.
 function saveLikeAnEditor(file: string, text: string): void {
   const temporary = join(dirname(file), `.${basename(file)}.swp`);
@@ -81,12 +90,17 @@ let app: RunningApp;
 let page: Page;
 let journal: string;
 const uids: Record<string, string> = {};
+// Outside the launch's own temporary folder, so that the journal and the settings outlive a restart.
+const home = mkdtempSync(join(tmpdir(), 'nolvara-daily-'));
+const dataHome = join(home, 'data');
 
-test.beforeAll(async () => {
-  app = await launchApp(RUSSIAN);
+async function start(): Promise<void> {
+  app = await launchApp({ ...RUSSIAN, dataHome });
   page = app.page;
   await findByRole(page);
-});
+}
+
+test.beforeAll(start);
 
 test.afterEach(async ({}, testInfo: TestInfo) => {
   if (testInfo.status !== testInfo.expectedStatus) await testInfo.attach('app output', { body: app.output() });
@@ -94,6 +108,7 @@ test.afterEach(async ({}, testInfo: TestInfo) => {
 
 test.afterAll(async () => {
   await app?.close();
+  rmSync(home, { recursive: true, force: true });
 });
 
 const mainList = () => page.getByRole('list', { name: 'Главное' });
@@ -105,7 +120,8 @@ const titles = (list: ReturnType<Page['getByRole']>) => async () => (await list.
 const sorted = (items: string[]) => [...items].sort();
 
 test('"Создать дневник…" makes a Nolvara folder in the chosen place and starts its seasons', async () => {
-  const picked = app.folder('Документы');
+  const picked = join(home, 'Документы');
+  mkdirSync(picked);
   app.answerDialogs(picked);
   await page.getByRole('button', { name: 'Создать дневник…' }).click();
   await expect(page.getByRole('status')).toContainText('Сохранено');
@@ -314,4 +330,61 @@ test('an outside editor saving the day file changes the window', async () => {
   // The app only read it: nothing was written back and no version was made.
   expect(read(file)).toBe(edited);
   expect(versions(journal, uids.day)).toHaveLength(1);
+});
+
+test('"Изменить итог" closes the day again with its first counts and can hand the intention to tomorrow', async () => {
+  const dayFile = join(journal, 'Дни', `${TODAY}.md`);
+  const closed = read(dayFile);
+  await page.getByRole('button', { name: 'Изменить итог' }).click();
+  const evening = page.getByRole('dialog');
+  // The dialog starts from the day as it is stored, outside edit included.
+  await expect(evening.getByRole('textbox', { name: 'Одна строка о дне' })).toHaveValue('Ужин удался, все были дома');
+  await evening.getByRole('button', { name: 'Вышло иначе' }).click();
+  await evening.getByRole('checkbox', { name: 'Взять намерение на завтра' }).check();
+  await evening.getByRole('textbox', { name: 'Один шаг на завтра (необязательно)' }).fill('Ответить Ольге');
+  await evening.getByRole('button', { name: 'Завершить день' }).click();
+  await expect(evening).toHaveCount(0);
+  await expect(page.getByRole('button', { name: 'Продолжить день' })).toBeVisible();
+
+  // Priorities were counted at the first close and stay as they were.
+  expect(read(dayFile)).toBe(closed.replace('eveningOutcome: "asPlanned"', 'eveningOutcome: "different"'));
+  const tomorrow = read(join(journal, 'Дни', `${TOMORROW}.md`));
+  expect(tomorrow).toBe(
+    `---
+nolvara: 1
+created: "${TODAY}"
+planned: "yes"
+title: "${TOMORROW}"
+uid: "${uidIn(tomorrow)}"
+---
+Спокойно поужинать с семьёй`,
+  );
+  const step = read(taskFile(journal, 'Ответить Ольге'));
+  expect(step).toBe(
+    `---\nnolvara: 1\ncreated: "${TODAY}"\ndate: "${TOMORROW}"\ntitle: "Ответить Ольге"\nuid: "${uidIn(step)}"\n---\n`,
+  );
+});
+
+test('"Продолжить день" opens the day again and forgets its counts', async () => {
+  const dayFile = join(journal, 'Дни', `${TODAY}.md`);
+  const closed = read(dayFile);
+  await page.getByRole('button', { name: 'Продолжить день' }).click();
+  await expect(page.getByRole('heading', { name: 'Главное' })).toBeVisible();
+  await expect.poll(titles(mainList())).toEqual(sorted(['Отправить макет', 'Позвонить маме', 'Полить цветы']));
+  await expect(page.getByRole('button', { name: 'Записать итог' })).toBeVisible();
+  expect(read(dayFile)).toBe(
+    closed.replace('closed: "yes"\n', '').replace('mainCount: "3"\nmainDone: "1"\n', ''),
+  );
+});
+
+test('the next start resumes the journal where the day was left, writing nothing', async () => {
+  const before = everything(journal);
+  await app.close();
+  await start();
+  await expect(page.getByRole('heading', { level: 1, name: longDate(NOW) })).toBeVisible();
+  await expect.poll(titles(mainList())).toEqual(sorted(['Отправить макет', 'Позвонить маме', 'Полить цветы']));
+  await expect.poll(titles(otherList())).toEqual(sorted(['Купить хлеб']));
+  await expect(row('Отправить макет').getByRole('button', { name: 'Завершить дело' })).toHaveAttribute('aria-pressed', 'true');
+  await expect(page.getByRole('button', { name: /Намерение дня\s*Спокойно поужинать с семьёй/ })).toBeVisible();
+  expect(everything(journal)).toEqual(before);
 });
