@@ -55,6 +55,19 @@ describe('desktop host transport', () => {
     expect(requested.sort()).toEqual([BULK_ANSWER_URL + 'big', BULK_ANSWER_URL + 'collected-already']);
   });
 
+  it('never takes an answer meant for the page before a reload', async () => {
+    const channel = fakeChannel();
+    const before = createDesktopHost(channel.bridge, async () => '');
+    void before.invoke('write', {});
+    const after = createDesktopHost(channel.bridge, async () => '');
+    const call = settle(after.invoke('load', {}));
+    const [stale, current] = channel.calls;
+    expect(current.callId).not.toBe(stale.callId);
+    channel.answer(stale.callId, 0, '"meant for the old page"');
+    channel.answer(current.callId, 0, '"mine"');
+    expect(await call).toEqual({ value: 'mine' });
+  });
+
   it('passes journal-change to every listener until it unsubscribes, and drops malformed payloads', () => {
     const channel = fakeChannel();
     const host = createDesktopHost(channel.bridge, async () => '');

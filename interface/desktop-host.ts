@@ -50,7 +50,9 @@ export function desktopShellPresent(scope: ChannelGlobals = globalThis as Channe
 }
 
 export function createDesktopHost(bridge: HostChannelObject, readText: ReadText): Host {
-  let nextCallId = 1;
+  // Ids start at a random point, so that an answer still in flight when the page was loaded
+  // again can never be taken for the answer to one of the new page's calls.
+  let nextCallId = 1 + Math.floor(Math.random() * 2 ** 30);
   const calls = new Map<number, { name: string; resolve: (v: unknown) => void; reject: (text: string) => void }>();
   const listeners = new Set<(payload: JournalChangePayload) => void>();
 
