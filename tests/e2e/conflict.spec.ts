@@ -158,3 +158,78 @@ test('a replaced text is listed under "История" and can be restored', asy
       .map((name) => read(join(kept, name))),
   ).toEqual([outside, mine]);
 });
+
+const PARCEL_UID = '9E8D7C6B-5A4F-4E3D-8C2B-1A0F9E8D7C6B';
+const parcel = () => join(journal, 'Дела', `${PARCEL_UID}.md`);
+
+test('a hand-written file with CRLF line ends is read, and the next save writes it in the format', async () => {
+  // Unquoted values, a field the app does not know, Windows line ends.
+  const handWritten = [
+    '---',
+    'nolvara: 1',
+    `date: ${TODAY}`,
+    'title: Забрать посылку',
+    'tags: дом, почта',
+    `uid: ${PARCEL_UID}`,
+    '---',
+    'Отделение на Садовой',
+    '',
+  ].join('\r\n');
+  saveLikeAnEditor(parcel(), handWritten);
+  const circle = row('Забрать посылку').getByRole('button', { name: 'Завершить дело' });
+  await circle.click();
+  await expect(circle).toHaveAttribute('aria-pressed', 'true');
+  expect(read(parcel())).toBe(
+    `---
+nolvara: 1
+date: "${TODAY}"
+done: "yes"
+tags: "дом, почта"
+title: "Забрать посылку"
+uid: "${PARCEL_UID}"
+---
+Отделение на Садовой
+`,
+  );
+  // The version keeps the replaced bytes exactly, line ends and all.
+  const kept = join(journal, 'История', PARCEL_UID);
+  expect(readdirSync(kept).map((name) => readFileSync(join(kept, name)).equals(Buffer.from(handWritten)))).toEqual([true]);
+});
+
+test('"Отменить" after another program changed the file reports the conflict and keeps that change', async () => {
+  const circle = row('Забрать посылку').getByRole('button', { name: 'Завершить дело' });
+  await circle.click();
+  await expect(circle).toHaveAttribute('aria-pressed', 'false');
+  const undo = page.getByRole('status').getByRole('button', { name: 'Отменить' });
+  await expect(undo).toBeVisible();
+
+  const outside = read(parcel()).replace('title: "Забрать посылку"', 'title: "Забрать посылку завтра"');
+  saveLikeAnEditor(parcel(), outside);
+  await expect(row('Забрать посылку завтра')).toHaveCount(1);
+  await undo.click();
+  await expect(page.getByRole('status')).toHaveText(CONFLICT);
+  await expect(undo, 'an error ends the undo offer').toHaveCount(0);
+  expect(read(parcel())).toBe(outside);
+  await expect(row('Забрать посылку завтра').getByRole('button', { name: 'Завершить дело' })).toHaveAttribute('aria-pressed', 'false');
+});
+
+test('a file removed while its card is open is not brought back by saving the card', async () => {
+  await row('Забрать посылку завтра').getByRole('button', { name: /^Забрать посылку завтра/ }).click();
+  await card().getByRole('textbox', { name: 'Описание' }).fill('Паспорт не забыть');
+  rmSync(parcel());
+  await expect(row('Забрать посылку завтра')).toHaveCount(0);
+  await card().getByRole('button', { name: 'Сохранить' }).click();
+  await expect(card().getByRole('alert')).toHaveText(CONFLICT);
+  await expect(card().getByRole('textbox', { name: 'Описание' })).toHaveValue('Паспорт не забыть');
+  expect(existsSync(parcel())).toBe(false);
+  await card().getByRole('button', { name: 'Отмена' }).click();
+  await expect(card()).toHaveCount(0);
+});
+
+test('a kind folder moved away and back takes its entries with it and brings them back', async () => {
+  await expect(row('Сдать отчёт (правка из телефона)')).toHaveCount(1);
+  renameSync(join(journal, 'Дела'), join(journal, 'Дела (старые)'));
+  await expect(row('Сдать отчёт (правка из телефона)')).toHaveCount(0);
+  renameSync(join(journal, 'Дела (старые)'), join(journal, 'Дела'));
+  await expect(row('Сдать отчёт (правка из телефона)')).toHaveCount(1);
+});

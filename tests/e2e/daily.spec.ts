@@ -377,6 +377,19 @@ test('"Продолжить день" opens the day again and forgets its counts
   );
 });
 
+test('the day card sets the end of work', async () => {
+  const dayFile = join(journal, 'Дни', `${TODAY}.md`);
+  const open = read(dayFile);
+  await page.getByRole('button', { name: /Намерение дня\s*Спокойно поужинать с семьёй/ }).click();
+  const card = page.getByRole('dialog', { name: 'День' });
+  await expect(card.getByRole('heading', { name: TODAY })).toBeVisible();
+  await expect(card.getByRole('textbox', { name: 'Намерение дня' })).toHaveValue('Спокойно поужинать с семьёй');
+  await card.getByLabel('Закончить работу к').fill('18:30');
+  await card.getByRole('button', { name: 'Сохранить' }).click();
+  await expect(card).toHaveCount(0);
+  expect(read(dayFile)).toBe(open.replace(`title: "${TODAY}"\n`, `stop: "1110"\ntitle: "${TODAY}"\n`));
+});
+
 test('the next start resumes the journal where the day was left, writing nothing', async () => {
   const before = everything(journal);
   await app.close();
