@@ -233,3 +233,26 @@ test('a kind folder moved away and back takes its entries with it and brings the
   renameSync(join(journal, 'Дела (старые)'), join(journal, 'Дела'));
   await expect(row('Сдать отчёт (правка из телефона)')).toHaveCount(1);
 });
+
+test('a day file made by another program while the evening is open refuses the whole evening, and the evening keeps its text', async () => {
+  const task = read(report);
+  await page.getByRole('button', { name: 'Записать итог' }).click();
+  const evening = page.getByRole('dialog');
+  await evening.getByRole('textbox', { name: 'Одна строка о дне' }).fill('Тихий день');
+  await evening.getByText('Что взять на завтра?').click();
+  await evening.getByRole('checkbox', { name: 'Сдать отчёт (правка из телефона)' }).check();
+
+  // A synchronisation tool brings in today's day file written on the phone.
+  const phone = `---\nnolvara: 1\ntitle: "${TODAY}"\nuid: "5B4A3928-1706-4F5E-9D4C-3B2A19080706"\n---\nДень у моря`;
+  mkdirSync(join(journal, 'Дни'));
+  saveLikeAnEditor(join(journal, 'Дни', `${TODAY}.md`), phone);
+  await evening.getByRole('button', { name: 'Завершить день' }).click();
+  await expect(evening.getByRole('alert')).toHaveText(CONFLICT);
+  await expect(evening.getByRole('textbox', { name: 'Одна строка о дне' })).toHaveValue('Тихий день');
+  // Nothing of the batch was written: the phone's day file stays, the task did not move.
+  expect(read(join(journal, 'Дни', `${TODAY}.md`))).toBe(phone);
+  expect(read(report)).toBe(task);
+  await evening.getByRole('button', { name: 'Закрыть' }).click();
+  await expect(evening).toHaveCount(0);
+  await expect(page.getByRole('button', { name: /Намерение дня\s*День у моря/ })).toBeVisible();
+});
