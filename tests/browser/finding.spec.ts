@@ -80,12 +80,12 @@ test.describe('search', () => {
     await page.keyboard.press('Control+KeyK');
     await page.getByPlaceholder('Поиск по папке').fill('мысль');
     await results(page).filter({ hasText: 'Спрятанная' }).getByRole('button', { name: 'Вернуть' }).click();
+    // The save closes the search; its text is gone at the next opening.
+    await expect(page.getByRole('status')).toContainText('Сохранено');
     expect([fieldOf(await fileText(page, hidden.path), 'archived'), fieldOf(await fileText(page, hidden.path), 'main')]).toEqual([
       undefined,
       undefined,
     ]);
-    // The save closes the search; its text is gone at the next opening.
-    await expect(page.getByRole('status')).toContainText('Сохранено');
     await page.keyboard.press('Control+KeyK');
     await page.getByPlaceholder('Поиск по папке').fill('мысль');
     await expect(results(page).filter({ hasText: 'Спрятанная' }).getByRole('button', { name: 'Вернуть' })).toHaveCount(0);

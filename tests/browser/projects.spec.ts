@@ -32,7 +32,12 @@ test('with no active project the list shows only the banner and "Новый пр
 
   // Bring the five back from the archive, then try a sixth.
   await page.getByRole('navigation').getByRole('button', { name: 'Архив' }).click();
-  for (let i = 0; i < 5; i++) await main(page).getByRole('button', { name: 'Вернуть' }).first().click();
+  const restore = main(page).getByRole('button', { name: 'Вернуть' });
+  for (let left = 4; left >= 0; left--) {
+    await restore.first().click();
+    // One at a time: a click while the previous save is in flight is ignored.
+    await expect(restore).toHaveCount(left);
+  }
   await projectsSection(page).click();
   await expect(main(page).getByRole('button', { name: /^Проект \d$/ })).toHaveCount(5);
   await main(page).getByRole('button', { name: 'Новый проект' }).click();

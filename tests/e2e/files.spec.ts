@@ -101,6 +101,8 @@ test('a file with ":" and a tab in its name is attached and its folder opened', 
   await card.getByPlaceholder('Название').fill('С вложением');
   app.answerDialogs(join(outside, chosen));
   await card.getByRole('button', { name: 'Прикрепить копию' }).click();
+  // The link line arrives with the answer, after the copy is in place.
+  await expect(card.getByLabel('Текст Markdown')).toHaveValue(/\.\.\/Вложения\//);
   const stored = readdirSync(join(journal, 'Вложения'));
   expect(stored).toHaveLength(1);
   expect(stored[0].endsWith('-план_ версия_2.txt')).toBe(true);
@@ -171,6 +173,7 @@ test.describe('in English', () => {
     await main.getByRole('button', { name: 'Choose folder…' }).click();
     // An empty folder asks first; "Start" writes its season anchor.
     await page.getByRole('dialog').getByRole('button', { name: 'Start' }).click();
+    await expect(page.getByRole('dialog')).toHaveCount(0);
     await page.getByRole('button', { name: 'My folder' }).click();
     await expect(main.getByText(second)).toBeVisible();
 
