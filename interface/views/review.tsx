@@ -15,7 +15,7 @@ import { IconRestart, IconRowChevron, IconSeason, IconToday, IconWeek, IconYear,
 import { registerPage } from './pages';
 import { openWeekly } from './periods';
 import { navigate } from './shell';
-import { drafts, setDraft, type PageKey } from './shell-state';
+import { drafts, onNavigate, setDraft, type PageKey } from './shell-state';
 import './review.css';
 import { useLanguage } from './language';
 
@@ -72,6 +72,11 @@ function ReviewPage() {
 
 const ticked = signal<ReadonlySet<string>>(new Set());
 const agreement = signal('');
+
+// Every visit starts with nothing ticked; the typed agreement stays, like the day's drafts.
+onNavigate((key) => {
+  if (key === 'restart') ticked.value = new Set();
+});
 
 function toggleTicked(path: string, on: boolean): void {
   const next = new Set(ticked.value);
