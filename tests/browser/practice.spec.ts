@@ -146,6 +146,13 @@ test('in English every page of the practice day and its dialogs show no Russian'
       await dialog(page).getByRole('button', { name: 'Reflect on today' }).click();
     }],
     ['a task card', () => sheet(page).getByRole('button', { name: 'Review the edits' }).click()],
+    ['a task menu', () => sheet(page).getByRole('listitem').filter({ hasText: 'Review the edits' }).getByRole('button', { name: 'More' }).click()],
+    ['the replace dialog', () => sheet(page).getByRole('listitem').filter({ hasText: 'Review the edits' }).getByRole('button', { name: 'Priorities' }).click()],
+    ['the weekly review', async () => {
+      await page.keyboard.press('Control+Digit3');
+      await sheet(page).getByRole('button', { name: 'Weekly review · 30 min' }).click();
+    }],
+    ['the review of a task moved twice', () => sheet(page).getByRole('button', { name: 'Moved twice · Plan the menu' }).click()],
     ['Search', () => page.keyboard.press('Control+KeyK')],
     ['Quick note', () => page.keyboard.press('Control+KeyN')],
     ['Settings', () => page.keyboard.press('Control+Comma')],
