@@ -29,7 +29,7 @@ function FolderPage() {
       <p class="folder-path">{store.journalPath.value}</p>
       <p class="small">
         {store.entries.value.length}
-        {' Markdown · '}
+        {t(' Markdown · ', ' Markdown · ')}
         {t('Пропущено', 'Skipped')} {store.skipped.value}
       </p>
       <div class="row">

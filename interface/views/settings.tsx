@@ -93,7 +93,7 @@ function Settings() {
         <span>{t(LANGUAGE_LABEL, LANGUAGE_LABEL)}</span>
         <select value={p.lang} onChange={(e) => setPref('lang', e.currentTarget.value === 'en' ? 'en' : 'ru')}>
           <option value="ru">{t('Русский', 'Русский')}</option>
-          <option value="en">English</option>
+          <option value="en">{t('English', 'English')}</option>
         </select>
       </label>
       <label class="field">
@@ -159,7 +159,7 @@ function About() {
   return (
     <div class="stack about">
       <div class="hero landscape">
-        <span class="hero-line">{ABOUT_LINE}</span>
+        <span class="hero-line">{t(ABOUT_LINE, ABOUT_LINE)}</span>
         <span class="hero-caption">{t('Сделано небольшой студией Nolvara', 'Made by the small Nolvara studio')}</span>
       </div>
       <p>{t('Дневник, планы и заметки в ваших файлах Markdown.', 'Journal, plans and notes in your own Markdown files.')}</p>
