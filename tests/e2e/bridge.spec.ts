@@ -130,7 +130,7 @@ test('folder dialogs follow the scripted answers: a cancel opens nothing', async
   expect(await app.invoke('show', { token: opened.token, attachments: true })).toEqual({ ok: false, failure: 'path' });
 });
 
-test('the settings folder is named after the application identifier and the next launch resumes', async () => {
+test('the settings folder and the page storage outlive the program, and the next launch resumes', async () => {
   const first = await launchApp();
   const dir = first.folder('resumed journal');
   const dataHome = first.dataHome;
@@ -138,15 +138,19 @@ test('the settings folder is named after the application identifier and the next
     first.answerDialogs(dir);
     await first.call('choose', { mode: 'open' });
     expect(readFileSync(join(first.dataHome, 'app.nolvara.desktop', 'journal.json'), 'utf8')).toBe(JSON.stringify(dir));
+    await first.page.evaluate(() => localStorage.setItem('nolvara-e2e', 'kept'));
   } finally {
-    // Keep the settings home for the second launch; only the program ends here.
+    // Keep the settings home for the second launch; only the program ends here, the way a
+    // session logout ends it.
+    const ended = new Promise((r) => first.process.once('exit', r));
     first.process.kill('SIGTERM');
-    await new Promise((r) => first.process.once('exit', r));
+    expect(await ended).toBe(0);
   }
   const second = await launchApp({ dataHome });
   try {
     const resumed = await second.call<Opened>('choose', { mode: 'resume' });
     expect(resumed.path).toBe(dir);
+    expect(await second.page.evaluate(() => localStorage.getItem('nolvara-e2e'))).toBe('kept');
   } finally {
     await second.close();
     await first.close();

@@ -26,7 +26,14 @@ struct DesktopServices::PendingDialog {
 };
 
 namespace {
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// Paths go to the command layer as the system spells them: bytes on Linux, UTF-8 on Windows.
+std::string localPath(const QString& path) {
+#ifdef Q_OS_WIN
+  return path.toStdString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
+}
 }  // namespace
 
 DesktopServices::DesktopServices(QObject* parent) : QObject(parent) {
@@ -67,6 +74,8 @@ std::optional<std::string> DesktopServices::askOnGuiThread(bool folder, bool mar
       [this, pending, folder, markdownOnly] {
         auto* dialog = new QFileDialog();
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // Closing the main window ends the program even while a dialog is open.
+        dialog->setAttribute(Qt::WA_QuitOnClose, false);
         if (folder) {
           dialog->setFileMode(QFileDialog::Directory);
           dialog->setOption(QFileDialog::ShowDirsOnly);

@@ -8,6 +8,7 @@
 #include "desktop_services.hpp"
 #include "interface_files.hpp"
 #include "main_window.hpp"
+#include "quit_on_signal.hpp"
 #include "updater_hook.hpp"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ int runWindow(int argc, char** argv) {
   // 5. The command handler.
   channel.registerObject(QStringLiteral("host"), bridge);
 
+  nolvara::closeOnTerminationSignals(window);
   window.start();
   const int code = app.exec();
 

@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  std::error_code ignored;
+  fs::remove(out, ignored);  // rename does not replace an existing file everywhere
   fs::rename(tmp, out);
   std::cout << "embedded " << index << " interface files, " << rawTotal << " bytes as " << packedTotal
             << " Brotli bytes\n";

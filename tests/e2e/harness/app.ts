@@ -133,9 +133,12 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
     await browser?.close().catch(() => {});
     await relay?.close().catch(() => {});
     if (child.exitCode === null && child.signalCode === null) {
+      // SIGTERM closes the window as a person would; a program that does not end soon is killed.
       const ended = new Promise((r) => child.once('exit', r));
       child.kill('SIGTERM');
+      const stuck = setTimeout(() => child.kill('SIGKILL'), 15_000);
       await ended;
+      clearTimeout(stuck);
     }
     rmSync(root, { recursive: true, force: true });
   };
