@@ -45,7 +45,7 @@ const NEXT: Record<1 | 2 | 3, readonly [string, string]> = {
 
 // Whether the step's primary button may go on: the task's text is never blank, the task is
 // ticked from step 2 on, and the line is written on step 3.
-export function canGoOn(at: 1 | 2 | 3, task: string, done: boolean, written: string): boolean {
+function canGoOn(at: 1 | 2 | 3, task: string, done: boolean, written: string): boolean {
   if (!task.trim()) return false;
   if (at >= 2 && !done) return false;
   if (at === 3 && !written.trim()) return false;
