@@ -204,8 +204,8 @@ test('"Отменить" after another program changed the file reports the conf
   await expect(undo).toBeVisible();
 
   const outside = read(parcel()).replace('title: "Забрать посылку"', 'title: "Забрать посылку завтра"');
+  // Undo at once, while the offer lasts; the file on disk has already changed.
   saveLikeAnEditor(parcel(), outside);
-  await expect(row('Забрать посылку завтра')).toHaveCount(1);
   await undo.click();
   await expect(page.getByRole('status')).toHaveText(CONFLICT);
   await expect(undo, 'an error ends the undo offer').toHaveCount(0);
