@@ -55,6 +55,26 @@ describe('desktop host transport', () => {
     expect(requested.sort()).toEqual([BULK_ANSWER_URL + 'big', BULK_ANSWER_URL + 'collected-already']);
   });
 
+  it('settles answers in the order the host gave them, while a large one is still being read', async () => {
+    const channel = fakeChannel();
+    let release!: () => void;
+    const slow = new Promise<void>((r) => (release = r));
+    const host = createDesktopHost(channel.bridge, async () => {
+      await slow;
+      return '[1,2,3]';
+    });
+    const settledOrder: string[] = [];
+    const history = host.invoke('history', {}).then((v) => settledOrder.push(`history ${JSON.stringify(v)}`));
+    const show = host.invoke('show', {}).catch((f) => settledOrder.push(`show ${f}`));
+    channel.answer(channel.calls[0].callId, 2, 'big');
+    channel.answer(channel.calls[1].callId, 1, 'path');
+    await new Promise((r) => setTimeout(r, 0));
+    expect(settledOrder).toEqual([]);
+    release();
+    await Promise.all([history, show]);
+    expect(settledOrder).toEqual(['history [1,2,3]', 'show path']);
+  });
+
   it('never takes an answer meant for the page before a reload', async () => {
     const channel = fakeChannel();
     const before = createDesktopHost(channel.bridge, async () => '');

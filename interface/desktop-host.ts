@@ -70,21 +70,27 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
     }
   };
 
+  // Answers settle in the order the host gave them, also when an earlier one is still being
+  // collected: main-thread commands answer in the order they were sent.
+  let lastSettled: Promise<void> = Promise.resolve();
   bridge.answered.connect((callId, kind, payload) => {
     const call = calls.get(callId);
     if (!call) return;
     calls.delete(callId);
+    let outcome: Promise<unknown>;
     if (kind === AnswerKind.Failure) {
-      call.reject(payload);
+      outcome = Promise.reject(payload);
     } else if (kind === AnswerKind.Bulk) {
-      collect(call.name, payload).then(call.resolve, call.reject);
+      outcome = collect(call.name, payload);
     } else {
       try {
-        call.resolve(JSON.parse(payload));
+        outcome = Promise.resolve(JSON.parse(payload));
       } catch {
-        call.reject(`The answer to ${call.name} is not valid JSON`);
+        outcome = Promise.reject(`The answer to ${call.name} is not valid JSON`);
       }
     }
+    outcome.catch(() => {}); // settled below, in turn
+    lastSettled = lastSettled.then(() => outcome.then(call.resolve, call.reject));
   });
 
   bridge.journalChange.connect((payloadJson) => {
