@@ -198,3 +198,15 @@ test.describe('a language change re-renders the page at once', () => {
     });
   }
 });
+
+test('in the practice day the update check is off and notes offer no import', async ({ page }) => {
+  await openApp(page, { resume: false });
+  await page.getByRole('button', { name: 'Пройти обучение' }).click();
+  await page.getByRole('dialog').getByRole('button', { name: 'Попробуйте в примере' }).click();
+  await expect(page.getByRole('dialog')).toHaveCount(0);
+  await page.getByRole('navigation').getByRole('button', { name: 'Заметки' }).click();
+  await expect(main(page).getByRole('button', { name: 'Новая заметка' })).toBeVisible();
+  await expect(main(page).getByRole('button', { name: 'Импорт Markdown…' })).toHaveCount(0);
+  await page.keyboard.press('Control+Comma');
+  await expect(page.getByRole('dialog').getByRole('button', { name: 'Проверить обновления…' })).toBeDisabled();
+});
