@@ -2,6 +2,7 @@
 // the interface runs in English and then names keys and programs as the running platform does.
 // Texts are Russian at the place of use; the English comes from there or from the translation table.
 
+import { signal } from '@preact/signals-core';
 import type { Lang } from './calendar';
 import { TRANSLATIONS } from './translations';
 
@@ -54,7 +55,10 @@ export function textFunction(lang: Lang, platform: Platform): TextFunction {
 }
 
 // The shared text function used by the screens, set from the preferences and the web view at start
-// and again whenever the language changes.
+// and again whenever the language changes. The language is also kept as a signal that `t` reads, so
+// every component that shows a text is drawn again when the language changes, not only the ones
+// whose props happen to change.
+const languageSignal = signal<Lang>('ru');
 let currentLang: Lang = 'ru';
 let currentPlatform: Platform = 'windows';
 let current: TextFunction = textFunction(currentLang, currentPlatform);
@@ -62,6 +66,7 @@ let current: TextFunction = textFunction(currentLang, currentPlatform);
 export function setTextLanguage(lang: Lang): void {
   currentLang = lang;
   current = textFunction(currentLang, currentPlatform);
+  languageSignal.value = lang;
 }
 
 export function setTextPlatform(platform: Platform): void {
@@ -78,5 +83,6 @@ export function textPlatform(): Platform {
 }
 
 export function t(ru: string, en?: string): string {
+  void languageSignal.value;
   return current(ru, en);
 }

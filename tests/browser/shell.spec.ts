@@ -251,6 +251,18 @@ test.describe('both languages', () => {
   }
 });
 
+test('choosing English in the settings redraws the sidebar, header and day at once', async ({ page }) => {
+  await openApp(page, { files: [anchor('2026-12-14')], prefs: { lang: 'ru' } });
+  await expect(page.getByRole('navigation').getByRole('listitem')).toHaveText(['Сегодня', 'Входящие', 'Неделя', 'Ещё']);
+  await page.keyboard.press('Control+Comma');
+  await page.getByRole('dialog').getByLabel('Язык / Language').selectOption('en');
+  await page.keyboard.press('Escape');
+  await expect(page.getByRole('navigation').getByRole('listitem')).toHaveText(['Today', 'Inbox', 'Week', 'More']);
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Thursday, December 17');
+  await expect(page.getByRole('button', { name: 'Start the day' })).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Quick note Ctrl+N' })).toBeVisible();
+});
+
 test.describe('the welcome screen', () => {
   test('"Create journal" opens a new journal, writes its season anchor and shows the day', async ({ page }) => {
     await openApp(page, { resume: false });
