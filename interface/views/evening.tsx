@@ -11,9 +11,8 @@ import { registerDialog } from './dialog';
 import { navigate, openDialog, showToast } from './shell';
 import { setDraft } from './shell-state';
 import { startDay } from './day-actions';
+import { SAMPLE_LINE } from '../model/sample';
 
-const SAMPLE_LINE_RU = 'Мика сам разложил яблоки в форме. Получилось целое солнце.';
-const SAMPLE_LINE_EN = 'Mika arranged the apples in the pan. They looked just like the sun.';
 
 const eveningDay = signal<Entry | null>(null);
 const ticked = signal<ReadonlySet<string>>(new Set());
@@ -111,7 +110,7 @@ function Evening() {
         onInput={(e) => setDay({ review: e.currentTarget.value })}
       />
       {store.practice.value ? (
-        <button type="button" class="btn-link" onClick={() => setDay({ review: t(SAMPLE_LINE_RU, SAMPLE_LINE_EN) })}>
+        <button type="button" class="btn-link" onClick={() => setDay({ review: t(SAMPLE_LINE[0], SAMPLE_LINE[1]) })}>
           {t('Подставить пример Дарена', 'Use Daren’s example')}
         </button>
       ) : null}
