@@ -256,3 +256,13 @@ test('a day file made by another program while the evening is open refuses the w
   await expect(evening).toHaveCount(0);
   await expect(page.getByRole('button', { name: /Намерение дня\s*День у моря/ })).toBeVisible();
 });
+
+test('a file another program leaves unreadable drops out of the window until it is mended', async () => {
+  const good = read(report);
+  await expect(row('Сдать отчёт (правка из телефона)')).toHaveCount(1);
+  saveLikeAnEditor(report, good.replace('---\nnolvara: 1\n', '---\nnolvara: 2\n'));
+  await expect(row('Сдать отчёт (правка из телефона)')).toHaveCount(0);
+  saveLikeAnEditor(report, good);
+  await expect(row('Сдать отчёт (правка из телефона)')).toHaveCount(1);
+  expect(read(report)).toBe(good);
+});
