@@ -138,6 +138,13 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
 }
 
 let connecting: Promise<boolean> | undefined;
+let objects: Record<string, unknown> = {};
+
+// Every object the window put on its channel ("host", and "updater" and "process" of the
+// update facility); empty until connectDesktopHost has resolved true, and in a plain browser.
+export function channelObjects(): Record<string, unknown> {
+  return objects;
+}
 
 // Connects the page to the desktop shell when it runs inside the window; resolves true once
 // the host answers commands, false in a plain browser (the page then keeps the absent host).
@@ -154,6 +161,7 @@ export function connectDesktopHost(): Promise<boolean> {
         resolve(false);
         return;
       }
+      objects = channel.objects;
       const desktop = createDesktopHost(bridge, readTextByRequest);
       setHost(desktop);
       // The same host for the end-to-end tests and benchmarks, which drive the page from outside.
