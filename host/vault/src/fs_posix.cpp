@@ -18,6 +18,11 @@ using vault::done;
 
 namespace {
 
+// A named pipe under a file's name would make a blocking open wait for a writer, holding the
+// journal lock (and, for `history`, the window's thread) for good. O_NONBLOCK lets such an
+// open return at once; it changes nothing for regular files.
+constexpr int kOpenForReading = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
 Failure osFailure(int code) { return Failure{osErrorText(code)}; }
 Failure lastFailure() { return osFailure(errno); }
 
@@ -87,7 +92,7 @@ Result<NodeKind> lookupFollow(const std::filesystem::path& path) {
 }
 
 Result<std::optional<std::string>> readFileIfExists(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), kOpenForReading);
   if (fd < 0) {
     if (errno == ENOENT) return std::optional<std::string>();
     return lastFailure();
@@ -98,7 +103,7 @@ Result<std::optional<std::string>> readFileIfExists(const std::filesystem::path&
 }
 
 Result<std::string> readFile(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), kOpenForReading);
   if (fd < 0) return lastFailure();
   std::string bytes;
   if (auto status = readAndClose(fd, bytes); !status) return std::move(status).takeFailure();
@@ -188,7 +193,7 @@ Status FolderReader::read(std::string_view name, std::string& out) const {
     heapName.assign(name);
     cname = heapName.c_str();
   }
-  int fd = ::openat(fd_, cname, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+  int fd = ::openat(fd_, cname, kOpenForReading | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ELOOP) return Failure{"link"};
     return lastFailure();
@@ -212,7 +217,7 @@ ReadFile::~ReadFile() {
 }
 
 Result<ReadFile> ReadFile::open(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), kOpenForReading);
   if (fd < 0) return lastFailure();
   ReadFile file;
   file.fd_ = fd;

@@ -107,6 +107,14 @@ TEST_F(History, Failures) {
   EXPECT_EQ(history(root(), kUidA).failure(), "link");
 }
 
+// `history` runs on the window's thread: a named pipe among the versions must not stop it.
+TEST_F(History, NamedPipeAmongTheVersionsDoesNotBlock) {
+  const std::string pipe = "История/" + upper(kUidA) + "/1-pipe.md";
+  makeNamedPipe(at(pipe));
+  Result<std::vector<FileRecord>> answer = fail("not run");
+  EXPECT_TRUE(returnsDespiteANamedPipe(at(pipe), [&] { answer = history(root(), kUidA); }));
+}
+
 TEST_F(History, NameThatIsNotUnicodeIsReadUnderItsLossyName) {
   std::string folder = "История/" + upper(kUidA) + "/";
   put(folder + "1-\xFF.md", "x");

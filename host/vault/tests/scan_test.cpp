@@ -162,6 +162,22 @@ TEST_F(Changed, FailuresEndTheCommand) {
   EXPECT_EQ(changed(root(), {"Дела/x.md", "Дела/link.md"}).failure(), "link");
 }
 
+// A named pipe under an entry name (made by another program, reported by the watcher) must
+// not hold the journal lock forever while `changed` waits for a writer that never comes.
+TEST_F(Changed, NamedPipeUnderAnEntryNameDoesNotBlock) {
+  makeNamedPipe(at("Дни/pipe.md"));
+  put("Дни/a.md", "A");
+  Result<std::vector<FileRecord>> answer = fail("not run");
+  EXPECT_TRUE(returnsDespiteANamedPipe(at("Дни/pipe.md"), [&] { answer = changed(root(), {"Дни/pipe.md", "Дни/a.md"}); }));
+  ASSERT_TRUE(answer.ok()) << answer.failure();
+  ASSERT_EQ(answer->size(), 2u);
+  EXPECT_EQ((*answer)[1], (FileRecord{"Дни/a.md", "A", contentHash("A")}));
+  // The load skips it as no plain file.
+  auto loaded = scan(root());
+  ASSERT_TRUE(loaded.ok()) << loaded.failure();
+  EXPECT_EQ(loaded->size(), 1u);
+}
+
 TEST_F(Changed, EmptyRequest) {
   auto records = changed(root(), {});
   ASSERT_TRUE(records.ok());

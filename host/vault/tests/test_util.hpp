@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
@@ -14,6 +18,7 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,6 +87,25 @@ class TempJournal : public ::testing::Test {
 
   fs::path root_;
 };
+
+// Runs `body` while a named pipe lies in the journal and answers whether it came back on its
+// own. A body stuck opening the pipe is set free by opening the pipe for writing (so that a
+// failing test ends instead of hanging), and then counts as not having come back.
+template <class Body>
+bool returnsDespiteANamedPipe(const fs::path& pipe, Body body) {
+  auto running = std::async(std::launch::async, body);
+  if (running.wait_for(std::chrono::seconds(3)) == std::future_status::ready) return true;
+  while (running.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+  }
+  return false;
+}
+
+inline void makeNamedPipe(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+}
 
 inline std::string upper(std::string s) {
   for (char& c : s)

@@ -153,6 +153,15 @@ TEST_F(Write, ReadOnlyFileFailsAtTheRename) {
   EXPECT_EQ(versions(upper(kUidA)).size(), 1u);
 }
 
+TEST_F(Write, NamedPipeUnderTheEntryNameIsNeitherWaitedForNorReplaced) {
+  makeNamedPipe(at("Дела/a.md"));
+  Result<std::vector<FileRecord>> answer = fail("not run");
+  EXPECT_TRUE(returnsDespiteANamedPipe(at("Дела/a.md"), [&] { answer = write(root(), {rec("Дела/a.md", entryText(kUidA))}); }));
+  EXPECT_EQ(answer.failure(), "conflict Дела/a.md");
+  EXPECT_TRUE(fs::is_fifo(at("Дела/a.md")));
+  expectNoTemporaryFiles();
+}
+
 TEST_F(Write, KindFolderThatIsALink) {
   fs::create_directory(at("elsewhere"));
   fs::create_directory_symlink(at("elsewhere"), at("Дела"));
