@@ -214,5 +214,10 @@ test.describe('with the real folder dialog', () => {
     expect(await app.invoke('link', { index: 5 })).toEqual({ ok: false, failure: 'link' });
     expect(await app.invoke('load', { token: '' })).toEqual({ ok: false, failure: 'closed' });
     expect(await app.page.evaluate(() => (globalThis as unknown as { chooseSettled: boolean }).chooseSettled)).toBe(false);
+
+    // Ending the program with the dialog still open: the waiting command is released and the
+    // program ends cleanly instead of hanging on it.
+    await app.close();
+    expect(app.process.exitCode).toBe(0);
   });
 });
