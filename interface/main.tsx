@@ -7,14 +7,20 @@ import './views/shell.css';
 import { host, setHost, type Host } from './bridge';
 import { t } from './model/texts';
 import { showToast } from './views/shell';
-import { connectDesktopHost } from './desktop-host';
+import { channelObjects, connectDesktopHost } from './desktop-host';
+import { channelUpdater } from './model/updates';
+import { setUpdaterPort, updates } from './views/settings';
 import { App } from './views/app';
 import { startJournal } from './views/journal';
 import { startPrefs } from './views/prefs-state';
 
 async function connectHost(): Promise<void> {
   try {
-    if (await connectDesktopHost()) return;
+    if (await connectDesktopHost()) {
+      // The updater and the process restart sit on the same channel as the commands.
+      setUpdaterPort(channelUpdater(channelObjects()));
+      return;
+    }
   } catch {
     // The desktop transport failed to come up: run as in a plain browser.
   }
@@ -26,7 +32,8 @@ async function connectHost(): Promise<void> {
 startPrefs();
 render(<App />, document.getElementById('app')!);
 void connectHost().then(() => {
-  startJournal();
+  // The first update check follows the answer to "resume", then one every 6 hours.
+  startJournal(() => updates.startAutomaticChecks());
   // Without the desktop shell no journal can be opened; say so once.
   if (!host().present) showToast(t('Откройте приложение для компьютера', 'Open the desktop app'));
 });

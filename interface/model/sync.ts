@@ -128,11 +128,14 @@ export class Sync {
   }
 
   // At start inside the desktop shell: subscribe to change events, then resume the last journal.
-  start(): () => void {
+  // `onResumed` runs once the answer to "resume" has arrived, whether a journal opened or not
+  // (the update checks start then).
+  start(onResumed?: () => void): () => void {
     this.store.desktop.value = this.host.present;
     if (!this.host.present) return () => {};
     const unsubscribe = this.host.listen('journal-change', (payload) => this.onChange(payload));
-    void this.open('resume');
+    const resumed = () => onResumed?.();
+    void this.open('resume').then(resumed, resumed);
     return unsubscribe;
   }
 

@@ -52,8 +52,8 @@ effect(() => {
   if (store.practice.value) moreExpanded.value = true;
 });
 
-export function startJournal(): () => void {
-  return sync.start();
+export function startJournal(onResumed?: () => void): () => void {
+  return sync.start(onResumed);
 }
 
 export function save(entries: Entry[], undoable: boolean): Promise<boolean> {

@@ -133,6 +133,8 @@ test.describe('the manual update check', () => {
     await page.addInitScript((s: UpdaterScript) => {
       (window as unknown as Record<string, unknown>).__nolvaraTestUpdater = {
         check: async () => {
+          const w = window as unknown as { __updateChecks?: number };
+          w.__updateChecks = (w.__updateChecks ?? 0) + 1;
           if (s.fail) throw s.fail;
           return s.found && { currentVersion: '1.9', date: '', ...s.found };
         },
@@ -158,6 +160,19 @@ test.describe('the manual update check', () => {
       await expect(page.getByRole('status')).toHaveText(toast);
     });
   }
+
+  test('the automatic check after resuming offers a found update; with checks off nothing is asked', async ({ page }) => {
+    await withUpdater(page, { found: { handle: 'h1', version: '2.0', body: '' } });
+    await openApp(page, { files: [anchor('2026-12-14')], prefs: { updates: true } });
+    await expect(page.getByRole('dialog').getByRole('heading', { name: 'Nolvara 2.0' })).toBeVisible();
+
+    const quiet = await page.context().newPage();
+    await withUpdater(quiet, { found: { handle: 'h1', version: '2.0', body: '' } });
+    await openApp(quiet, { files: [anchor('2026-12-14')], prefs: { updates: false } });
+    await expect(quiet.getByRole('heading', { level: 1 })).toBeVisible();
+    expect(await quiet.evaluate(() => (window as unknown as { __updateChecks?: number }).__updateChecks ?? 0)).toBe(0);
+    await expect(quiet.getByRole('dialog')).toHaveCount(0);
+  });
 
   test('that finds an update opens the update dialog; a failed install stays in it', async ({ page }) => {
     await withUpdater(page, { found: { handle: 'h1', version: '2.0', body: 'Новые ландшафты' }, install: 'signature' });
