@@ -167,6 +167,10 @@ class WriteFile {
   static Result<WriteFile> createNew(const std::filesystem::path& path, Role role);
 
   const std::filesystem::path& path() const noexcept { return path_; }
+  // Gives this file the permission bits of the file it is about to replace, so a journal file
+  // the person made private stays private after a save. Best effort: a file whose bits cannot
+  // be read or set keeps the defaults.
+  void takePermissionsOf(const std::filesystem::path& replaced) noexcept;
   Status writeAll(std::string_view bytes);
   // Forces the written bytes to the device (fdatasync / FlushFileBuffers).
   Status flush();

@@ -331,6 +331,12 @@ Result<WriteFile> WriteFile::createNew(const std::filesystem::path& path, Role r
   return file;
 }
 
+void WriteFile::takePermissionsOf(const std::filesystem::path& replaced) noexcept {
+  struct stat st {};
+  if (fd_ < 0 || ::lstat(replaced.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  (void)::fchmod(fd_, st.st_mode & 07777);
+}
+
 Status WriteFile::writeAll(std::string_view bytes) {
   FsStep step = role_ == Role::Version ? FsStep::WriteVersion : role_ == Role::Copy ? FsStep::WriteCopy : FsStep::WriteTemp;
   if (auto status = injectedFailure(step, path_); !status) return status;

@@ -292,6 +292,10 @@ Status WriteFile::writeAll(std::string_view bytes) {
   return done();
 }
 
+// Windows keeps no permission bits in the file itself worth carrying over; the read-only
+// attribute of the replaced file refuses the save instead.
+void WriteFile::takePermissionsOf(const std::filesystem::path&) noexcept {}
+
 Status WriteFile::flush() {
   FsStep step = role_ == Role::Version ? FsStep::FlushVersion : FsStep::FlushTemp;
   if (auto status = injectedFailure(step, path_); !status) return status;

@@ -58,6 +58,7 @@ Status writeOne(const Path& root, const Accepted& file) {
   auto temp = platform::WriteFile::createTemp(folder);
   if (!temp) return std::move(temp).takeFailure();
   Path tempPath = temp->path();
+  if (file.current) temp->takePermissionsOf(file.absolute);
   auto abandon = [&](Failure failure) -> Status {
     temp->close().ok();
     platform::removeQuietly(tempPath);

@@ -153,6 +153,15 @@ TEST_F(Write, ReadOnlyFileFailsAtTheRename) {
   EXPECT_EQ(versions(upper(kUidA)).size(), 1u);
 }
 
+TEST_F(Write, AReplacedFileKeepsItsPermissionBits) {
+  std::string old = entryText(kUidA, "old");
+  put("Дела/a.md", old);
+  fs::permissions(at("Дела/a.md"), fs::perms::owner_read | fs::perms::owner_write);
+  auto answer = write(root(), {rec("Дела/a.md", entryText(kUidA, "new"), contentHash(old))});
+  ASSERT_TRUE(answer.ok()) << answer.failure();
+  EXPECT_EQ(fs::status(at("Дела/a.md")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(Write, NamedPipeUnderTheEntryNameIsNeitherWaitedForNorReplaced) {
   makeNamedPipe(at("Дела/a.md"));
   Result<std::vector<FileRecord>> answer = fail("not run");
