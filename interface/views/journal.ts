@@ -22,6 +22,7 @@ import {
   page,
   quickText,
   resetViewState,
+  selectedProject,
   storedDrafts,
   type Drafts,
   type FocusTimer,
@@ -86,6 +87,7 @@ interface SavedView {
   focusTimer: FocusTimer | null;
   inboxCapture: string;
   quickText: string;
+  selectedProject: string;
 }
 
 export const practice = new Practice<SavedView>({
@@ -101,6 +103,7 @@ export const practice = new Practice<SavedView>({
       focusTimer: focusTimer.value,
       inboxCapture: inboxCapture.value,
       quickText: quickText.value,
+      selectedProject: selectedProject.value,
     }),
     restore: (view, now) => {
       batch(() => {
@@ -111,6 +114,7 @@ export const practice = new Practice<SavedView>({
         for (const [key, value] of view.storedDrafts) storedDrafts.set(key, value);
         inboxCapture.value = view.inboxCapture;
         quickText.value = view.quickText;
+        selectedProject.value = view.selectedProject;
         const timer = view.focusTimer;
         // A running timer went on while practising: bring its seconds left up to date.
         focusTimer.value =

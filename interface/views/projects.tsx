@@ -1,7 +1,6 @@
 // The projects page: the list of active projects, and the page of one project with its goal
 // row, its tasks and "Добавить дело" (a task of the project without a date).
 
-import { signal } from '@preact/signals';
 import { projectGoals, projectTasks } from '../model/daycycle';
 import { derived } from '../model/derived';
 import { field, makeEntry, stem, type Entry } from '../model/entry';
@@ -10,13 +9,12 @@ import { t } from '../model/texts';
 import { openCard } from './card-actions';
 import { IconAdd, IconProjects, IconRowChevron } from './icons';
 import { registerPage } from './pages';
-import { onNavigate } from './shell-state';
+import { onNavigate, selectedProject } from './shell-state';
 import { TaskList } from './tasks';
 import './projects.css';
 import { useLanguage } from './language';
 
-// The uid of the project whose page is shown, or empty for the list.
-export const selectedProject = signal('');
+export { selectedProject };
 
 // Every navigation to the projects page opens on the list.
 onNavigate((key) => {

@@ -74,6 +74,8 @@ export const sidebarDrag = signal(false);
 export const drafts = signal<Drafts>(emptyDrafts());
 export const storedDrafts = new Map<string, Drafts>();
 export const focusTimer = signal<FocusTimer | null>(null);
+// The uid of the project whose page the projects section shows, or empty for the list.
+export const selectedProject = signal('');
 // Bumped whenever a dialog opens, so the frame scrolls to the top and places the focus again.
 export const dialogOpenCount = signal(0);
 // The text fields of the inbox page and the quick dialog; they belong to no day.

@@ -1,7 +1,7 @@
 // Daren's practice day: entering it from the welcome screen and from an open journal, the rules
 // that still hold on the sample, a language switch while practising, and the next morning.
 import { expect, test, type Page } from '@playwright/test';
-import { anchor, day, openApp, task } from './journal';
+import { anchor, day, entryText, openApp, task } from './journal';
 
 const TODAY = '2026-12-17';
 const YESTERDAY = '2026-12-16';
@@ -68,6 +68,23 @@ test('from an open journal, leaving gives back the page, the viewed day, the dra
   // The journal was read again on leaving, and nothing of the practice was written.
   const commands = await page.evaluate(() => window.__fakeHost!.calls.map((c) => c.name));
   expect(commands).toEqual(['choose', 'load']);
+});
+
+test('leaving the practice day over a project page gives back that project, not the list', async ({ page }) => {
+  const projectUid = 'F0000000-0000-4000-8000-0000000000AA';
+  const project = { path: `Проекты/${projectUid}.md`, text: entryText({ created: '2026-12-01', title: 'Книга', uid: projectUid }) };
+  await openApp(page, { files: [anchor('2026-12-14'), project, task({ title: 'Глава первая', project: projectUid })], prefs: { all: true } });
+  await page.getByRole('navigation').getByRole('button', { name: 'Проекты' }).click();
+  await sheet(page).getByRole('button', { name: 'Книга' }).click();
+  await expect(sheet(page).getByRole('list', { name: 'Книга' })).toContainText('Глава первая');
+
+  // The projects lesson opens the sample's project list.
+  await tryLesson(page, 'Цели и проекты');
+  await expect(sheet(page).getByRole('button', { name: 'Новый проект' })).toBeVisible();
+  await page.getByRole('button', { name: 'В свой дневник' }).click();
+  await expect(page.getByRole('banner')).not.toContainText('Пример Дарена');
+  await expect(sheet(page).getByRole('list', { name: 'Книга' })).toContainText('Глава первая');
+  await expect(sheet(page).getByRole('button', { name: 'Новый проект' })).toHaveCount(0);
 });
 
 test('a fourth main task for the sample day is refused', async ({ page }) => {
