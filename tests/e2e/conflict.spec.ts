@@ -2,39 +2,12 @@
 // window; an outside edit made while the card is open is never overwritten and the person's text
 // stays in the card; a replaced text can be found and restored under "История".
 import { existsSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
-import { basename, dirname, join } from 'node:path';
-import type { Page, TestInfo } from '@playwright/test';
-import { expect, launchApp, test, type RunningApp } from './fixtures';
+import { join } from 'node:path';
+import type { Page } from '@playwright/test';
+import { dateKey, editorSave, expect, readText, shareOneApp, test, type RunningApp } from './fixtures';
 
-// Playwright's role and visibility queries call Element.checkVisibility, which the app's engine
-// (Chromium 102) lacks; its worlds get a stand-in so that controls can be found by role and name.
-const CHECK_VISIBILITY = `if (!Element.prototype.checkVisibility) Element.prototype.checkVisibility = function () {
-  for (let e = this; e; e = e.parentElement) if (getComputedStyle(e).display === 'none') return false;
-  return true;
-};`;
-
-async function findByRole(page: Page): Promise<void> {
-  const cdp = await page.context().newCDPSession(page);
-  cdp.on('Runtime.executionContextCreated', ({ context }) => {
-    void cdp.send('Runtime.evaluate', { expression: CHECK_VISIBILITY, contextId: context.id }).catch(() => {});
-  });
-  await cdp.send('Runtime.enable');
-}
-
-const RUSSIAN = { env: { LANG: 'ru_RU.UTF-8', LANGUAGE: 'ru' } };
 const CONFLICT = 'Файл изменён или перемещён вне Nolvara. Оригинал не перезаписан.';
-
-const pad = (n: number) => String(n).padStart(2, '0');
-const NOW = new Date();
-const TODAY = `${NOW.getFullYear()}-${pad(NOW.getMonth() + 1)}-${pad(NOW.getDate())}`;
-
-const read = (file: string) => readFileSync(file, 'utf8');
-
-function saveLikeAnEditor(file: string, text: string): void {
-  const temporary = join(dirname(file), `.${basename(file)}.swp`);
-  writeFileSync(temporary, text);
-  renameSync(temporary, file);
-}
+const TODAY = dateKey(new Date());
 
 const REPORT_UID = '6F0C2A4E-3B1D-4C5E-9A7F-2D8E1B3C4A5F';
 const taskText = (title: string, body: string, uid = REPORT_UID) =>
@@ -47,10 +20,9 @@ let page: Page;
 let journal: string;
 let report: string;
 
-test.beforeAll(async () => {
-  app = await launchApp(RUSSIAN);
+shareOneApp({ lang: 'ru' }, async (launched) => {
+  app = launched;
   page = app.page;
-  await findByRole(page);
   // A journal some other program has been writing to as well.
   journal = app.folder('Дневник');
   mkdirSync(join(journal, 'Сезоны'));
@@ -65,21 +37,13 @@ test.beforeAll(async () => {
   await page.getByRole('button', { name: 'Открыть свой дневник…' }).click();
 });
 
-test.afterEach(async ({}, testInfo: TestInfo) => {
-  if (testInfo.status !== testInfo.expectedStatus) await testInfo.attach('app output', { body: app.output() });
-});
-
-test.afterAll(async () => {
-  await app?.close();
-});
-
 const row = (title: string) => page.getByRole('listitem').filter({ hasText: title });
 const card = () => page.getByRole('dialog', { name: 'Дело' });
 
 test('edits, new files and removals by other programs reach the day page', async () => {
   await expect(row('Сдать отчёт')).toHaveCount(1);
 
-  saveLikeAnEditor(report, taskText('Сдать отчёт до пятницы', 'Черновик готов'));
+  editorSave(report, taskText('Сдать отчёт до пятницы', 'Черновик готов'));
   await expect(row('Сдать отчёт до пятницы')).toHaveCount(1);
 
   const other = join(journal, 'Дела', 'Из телефона.md');
@@ -90,7 +54,7 @@ test('edits, new files and removals by other programs reach the day page', async
   await expect(row('Записать показания счётчика')).toHaveCount(0);
   await expect(row('Сдать отчёт до пятницы')).toHaveCount(1);
   // Reading never writes: the app left both the edited file and the history alone.
-  expect(read(report)).toBe(taskText('Сдать отчёт до пятницы', 'Черновик готов'));
+  expect(readText(report)).toBe(taskText('Сдать отчёт до пятницы', 'Черновик готов'));
   expect(existsSync(join(journal, 'История'))).toBe(false);
 });
 
@@ -103,20 +67,20 @@ test('an outside edit while the card is open is kept, and so is the text typed i
 
   // Meanwhile another program saves the same file; the page behind the card takes it in.
   const outside = taskText('Сдать отчёт (правка из телефона)', 'Правки внесены в телефоне');
-  saveLikeAnEditor(report, outside);
+  editorSave(report, outside);
   await expect(row('Сдать отчёт (правка из телефона)')).toHaveCount(1);
 
   await card().getByRole('button', { name: 'Сохранить' }).click();
   await expect(card().getByRole('alert')).toHaveText(CONFLICT);
   await expect(description).toHaveValue('Отправил Ольге, жду правок');
   await expect(card().getByRole('textbox', { name: 'Название' })).toHaveValue('Сдать отчёт до пятницы');
-  expect(read(report)).toBe(outside);
+  expect(readText(report)).toBe(outside);
 
   // The card still holds the text as it was before the outside edit: a second try is refused too.
   await card().getByRole('button', { name: 'Сохранить' }).click();
   await expect(card().getByRole('alert')).toHaveText(CONFLICT);
   await expect(description).toHaveValue('Отправил Ольге, жду правок');
-  expect(read(report)).toBe(outside);
+  expect(readText(report)).toBe(outside);
   expect(existsSync(join(journal, 'История')), 'a refused write keeps no version').toBe(false);
 
   await card().getByRole('button', { name: 'Отмена' }).click();
@@ -124,16 +88,16 @@ test('an outside edit while the card is open is kept, and so is the text typed i
 });
 
 test('a replaced text is listed under "История" and can be restored', async () => {
-  const outside = read(report);
+  const outside = readText(report);
   await row('Сдать отчёт (правка из телефона)').getByRole('button', { name: /^Сдать отчёт \(правка/ }).click();
   await expect(card().getByRole('textbox', { name: 'Описание' })).toHaveValue('Правки внесены в телефоне');
   await card().getByRole('textbox', { name: 'Описание' }).fill('Отправил Ольге');
   await card().getByRole('button', { name: 'Сохранить' }).click();
   await expect(card()).toHaveCount(0);
   const mine = taskText('Сдать отчёт (правка из телефона)', 'Отправил Ольге');
-  expect(read(report)).toBe(mine);
+  expect(readText(report)).toBe(mine);
   const kept = join(journal, 'История', REPORT_UID);
-  expect(readdirSync(kept).map((name) => read(join(kept, name)))).toEqual([outside]);
+  expect(readdirSync(kept).map((name) => readText(join(kept, name)))).toEqual([outside]);
 
   await row('Сдать отчёт (правка из телефона)').getByRole('button', { name: /^Сдать отчёт \(правка/ }).click();
   await card().getByRole('button', { name: 'История' }).click();
@@ -148,14 +112,14 @@ test('a replaced text is listed under "История" and can be restored', asy
 
   // Restoring fills the card; only saving it writes the old text back.
   await expect(card().getByRole('textbox', { name: 'Описание' })).toHaveValue('Правки внесены в телефоне');
-  expect(read(report)).toBe(mine);
+  expect(readText(report)).toBe(mine);
   await card().getByRole('button', { name: 'Сохранить' }).click();
   await expect(card()).toHaveCount(0);
-  expect(read(report)).toBe(outside);
+  expect(readText(report)).toBe(outside);
   expect(
     readdirSync(kept)
       .sort()
-      .map((name) => read(join(kept, name))),
+      .map((name) => readText(join(kept, name))),
   ).toEqual([outside, mine]);
 });
 
@@ -175,11 +139,11 @@ test('a hand-written file with CRLF line ends is read, and the next save writes 
     'Отделение на Садовой',
     '',
   ].join('\r\n');
-  saveLikeAnEditor(parcel(), handWritten);
+  editorSave(parcel(), handWritten);
   const circle = row('Забрать посылку').getByRole('button', { name: 'Завершить дело' });
   await circle.click();
   await expect(circle).toHaveAttribute('aria-pressed', 'true');
-  expect(read(parcel())).toBe(
+  expect(readText(parcel())).toBe(
     `---
 nolvara: 1
 date: "${TODAY}"
@@ -203,13 +167,13 @@ test('"Отменить" after another program changed the file reports the conf
   const undo = page.getByRole('status').getByRole('button', { name: 'Отменить' });
   await expect(undo).toBeVisible();
 
-  const outside = read(parcel()).replace('title: "Забрать посылку"', 'title: "Забрать посылку завтра"');
+  const outside = readText(parcel()).replace('title: "Забрать посылку"', 'title: "Забрать посылку завтра"');
   // Undo at once, while the offer lasts; the file on disk has already changed.
-  saveLikeAnEditor(parcel(), outside);
+  editorSave(parcel(), outside);
   await undo.click();
   await expect(page.getByRole('status')).toHaveText(CONFLICT);
   await expect(undo, 'an error ends the undo offer').toHaveCount(0);
-  expect(read(parcel())).toBe(outside);
+  expect(readText(parcel())).toBe(outside);
   await expect(row('Забрать посылку завтра').getByRole('button', { name: 'Завершить дело' })).toHaveAttribute('aria-pressed', 'false');
 });
 
@@ -235,7 +199,7 @@ test('a kind folder moved away and back takes its entries with it and brings the
 });
 
 test('a day file made by another program while the evening is open refuses the whole evening, and the evening keeps its text', async () => {
-  const task = read(report);
+  const task = readText(report);
   await page.getByRole('button', { name: 'Записать итог' }).click();
   const evening = page.getByRole('dialog');
   await evening.getByRole('textbox', { name: 'Одна строка о дне' }).fill('Тихий день');
@@ -245,24 +209,24 @@ test('a day file made by another program while the evening is open refuses the w
   // A synchronisation tool brings in today's day file written on the phone.
   const phone = `---\nnolvara: 1\ntitle: "${TODAY}"\nuid: "5B4A3928-1706-4F5E-9D4C-3B2A19080706"\n---\nДень у моря`;
   mkdirSync(join(journal, 'Дни'));
-  saveLikeAnEditor(join(journal, 'Дни', `${TODAY}.md`), phone);
+  editorSave(join(journal, 'Дни', `${TODAY}.md`), phone);
   await evening.getByRole('button', { name: 'Завершить день' }).click();
   await expect(evening.getByRole('alert')).toHaveText(CONFLICT);
   await expect(evening.getByRole('textbox', { name: 'Одна строка о дне' })).toHaveValue('Тихий день');
   // Nothing of the batch was written: the phone's day file stays, the task did not move.
-  expect(read(join(journal, 'Дни', `${TODAY}.md`))).toBe(phone);
-  expect(read(report)).toBe(task);
+  expect(readText(join(journal, 'Дни', `${TODAY}.md`))).toBe(phone);
+  expect(readText(report)).toBe(task);
   await evening.getByRole('button', { name: 'Закрыть' }).click();
   await expect(evening).toHaveCount(0);
   await expect(page.getByRole('button', { name: /Намерение дня\s*День у моря/ })).toBeVisible();
 });
 
 test('a file another program leaves unreadable drops out of the window until it is mended', async () => {
-  const good = read(report);
+  const good = readText(report);
   await expect(row('Сдать отчёт (правка из телефона)')).toHaveCount(1);
-  saveLikeAnEditor(report, good.replace('---\nnolvara: 1\n', '---\nnolvara: 2\n'));
+  editorSave(report, good.replace('---\nnolvara: 1\n', '---\nnolvara: 2\n'));
   await expect(row('Сдать отчёт (правка из телефона)')).toHaveCount(0);
-  saveLikeAnEditor(report, good);
+  editorSave(report, good);
   await expect(row('Сдать отчёт (правка из телефона)')).toHaveCount(1);
-  expect(read(report)).toBe(good);
+  expect(readText(report)).toBe(good);
 });

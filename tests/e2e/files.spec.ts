@@ -2,42 +2,14 @@
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
-import { expect, launchApp, test as base, type RunningApp } from './fixtures';
+import { expect, test, uidIn, type RunningApp } from './fixtures';
 
 // The person's system speaks Russian unless a test says otherwise.
-const test = base.extend<{ lang: 'ru' | 'en'; app: RunningApp }>({
-  lang: ['ru', { option: true }],
-  app: async ({ lang }, use, testInfo) => {
-    const env = lang === 'ru' ? { LANG: 'ru_RU.UTF-8', LANGUAGE: 'ru' } : { LANG: 'en_US.UTF-8', LANGUAGE: 'en' };
-    const app = await launchApp({ env });
-    try {
-      await use(app);
-    } finally {
-      if (testInfo.status !== testInfo.expectedStatus) await testInfo.attach('app output', { body: app.output() });
-      await app.close();
-    }
-  },
-});
-
-// The window's engine predates Element.checkVisibility, which Playwright's role queries use.
-const CHECK_VISIBILITY = `if (!Element.prototype.checkVisibility) Element.prototype.checkVisibility = function () {
-  for (let e = this; e; e = e.parentElement) if (getComputedStyle(e).display === 'none') return false;
-  return true;
-};`;
-
-async function teachRoles(page: Page): Promise<void> {
-  const cdp = await page.context().newCDPSession(page);
-  cdp.on('Runtime.executionContextCreated', ({ context }) => {
-    void cdp.send('Runtime.evaluate', { expression: CHECK_VISIBILITY, contextId: context.id }).catch(() => {});
-  });
-  await cdp.send('Runtime.enable');
-  await page.evaluate(CHECK_VISIBILITY);
-}
+test.use({ lang: 'ru' });
 
 // Creates a journal ("Nolvara" inside a fresh folder) and waits for its first save, the
 // season anchor. Gives the journal's folder.
 async function newJournal(app: RunningApp, name = 'picked', texts = { create: 'Создать дневник…', saved: 'Сохранено' }): Promise<string> {
-  await teachRoles(app.page);
   const folder = app.folder(name);
   app.answerDialogs(folder);
   await app.page.getByRole('button', { name: texts.create }).click();
@@ -146,7 +118,7 @@ test('an earlier version restored from history is the file on disk, and the repl
   await expect(page.getByRole('dialog')).toHaveCount(0);
   expect(notesIn(journal)[0]).toMatch(/---\nпервая редакция$/);
   // The versions of the note live in a folder named by its uid: both replaced texts are there.
-  const uid = /^uid: "([0-9A-F-]{36})"$/m.exec(notesIn(journal)[0])?.[1] ?? 'no uid';
+  const uid = uidIn(notesIn(journal)[0]);
   const kept = readdirSync(join(journal, 'История', uid)).map((name) => readFileSync(join(journal, 'История', uid, name), 'utf8'));
   expect(kept.map((text) => text.split('---\n').at(-1)).sort()).toEqual(['вторая редакция', 'первая редакция']);
 

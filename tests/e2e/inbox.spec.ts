@@ -2,63 +2,27 @@
 // папке?" question, a quick note by Ctrl+N on a Russian keyboard, capturing on the inbox page,
 // and sorting the oldest thought with "Сегодня", "В заметки" and "Отпустить". Files are
 // compared byte for byte.
-import { existsSync, readFileSync, readdirSync } from 'node:fs';
-import { basename, join } from 'node:path';
-import type { Page, TestInfo } from '@playwright/test';
-import { expect, launchApp, test, type RunningApp } from './fixtures';
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from '@playwright/test';
+import {
+  dateKey,
+  expect,
+  kindFolder,
+  mondayOf,
+  pressCtrlOnRussianLayout,
+  readText,
+  resumeRecords,
+  shareOneApp,
+  taskFile,
+  test,
+  uidIn,
+  type RunningApp,
+} from './fixtures';
 
-// Playwright's role and visibility queries call Element.checkVisibility, which the app's engine
-// (Chromium 102) lacks; its worlds get a stand-in so that controls can be found by role and name.
-const CHECK_VISIBILITY = `if (!Element.prototype.checkVisibility) Element.prototype.checkVisibility = function () {
-  for (let e = this; e; e = e.parentElement) if (getComputedStyle(e).display === 'none') return false;
-  return true;
-};`;
-
-async function findByRole(page: Page): Promise<void> {
-  const cdp = await page.context().newCDPSession(page);
-  cdp.on('Runtime.executionContextCreated', ({ context }) => {
-    void cdp.send('Runtime.evaluate', { expression: CHECK_VISIBILITY, contextId: context.id }).catch(() => {});
-  });
-  await cdp.send('Runtime.enable');
-}
-
-// Ctrl and the key that carries N, typed on a Russian layout: the key produces "т".
-async function ctrlOnRussianLayout(page: Page, code: string, russian: string, keyCode: number): Promise<void> {
-  const cdp = await page.context().newCDPSession(page);
-  const key = { modifiers: 2, code, key: russian, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
-  await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...key });
-  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
-  await cdp.detach();
-}
-
-const RUSSIAN = { env: { LANG: 'ru_RU.UTF-8', LANGUAGE: 'ru' } };
-
-const pad = (n: number) => String(n).padStart(2, '0');
 const NOW = new Date();
-const keyOf = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-const TODAY = keyOf(NOW);
-const MONDAY = keyOf(new Date(NOW.getFullYear(), NOW.getMonth(), NOW.getDate() - ((NOW.getDay() + 6) % 7)));
-
-const read = (file: string) => readFileSync(file, 'utf8');
-const uidIn = (text: string) => /^uid: "([0-9A-F-]{36})"$/m.exec(text)?.[1] ?? 'no uid line';
-
-function kindFolder(journal: string, kind: string): Map<string, string> {
-  const dir = join(journal, kind);
-  if (!existsSync(dir)) return new Map();
-  return new Map(readdirSync(dir).map((name) => [name, read(join(dir, name))]));
-}
-
-function taskFile(journal: string, title: string): string {
-  const line = `\ntitle: ${JSON.stringify(title)}\n`;
-  const hits = [...kindFolder(journal, 'Дела')].filter(([, text]) => text.includes(line));
-  expect(hits.map(([name]) => name), `task files titled ${title}`).toHaveLength(1);
-  return join(journal, 'Дела', hits[0][0]);
-}
-
-function settingsFile(app: RunningApp): string | undefined {
-  const found = readdirSync(app.dataHome, { recursive: true, encoding: 'utf8' }).find((p) => basename(p) === 'journal.json');
-  return found && join(app.dataHome, found);
-}
+const TODAY = dateKey(NOW);
+const MONDAY = dateKey(mondayOf(NOW));
 
 test.describe.configure({ mode: 'serial' });
 
@@ -66,19 +30,10 @@ let app: RunningApp;
 let page: Page;
 let journal: string;
 
-test.beforeAll(async () => {
-  app = await launchApp(RUSSIAN);
+shareOneApp({ lang: 'ru' }, (launched) => {
+  app = launched;
   page = app.page;
-  await findByRole(page);
   journal = app.folder('Пустая папка');
-});
-
-test.afterEach(async ({}, testInfo: TestInfo) => {
-  if (testInfo.status !== testInfo.expectedStatus) await testInfo.attach('app output', { body: app.output() });
-});
-
-test.afterAll(async () => {
-  await app?.close();
 });
 
 const box = () => page.locator('.inbox-first');
@@ -97,7 +52,7 @@ test('an empty folder asks "Начать в этой папке?"; "Отмена
   await expect(page.getByRole('button', { name: 'Создать дневник…' })).toBeVisible();
   await expect(dialog).toHaveCount(0);
   expect(readdirSync(journal)).toEqual([]);
-  expect(settingsFile(app), 'nothing to resume after closing').toBeUndefined();
+  expect(resumeRecords(app.dataHome)[0], 'nothing to resume after closing').toBeUndefined();
 });
 
 test('"Начать" starts the seasons in the folder and opens the day', async () => {
@@ -110,15 +65,16 @@ test('"Начать" starts the seasons in the folder and opens the day', async 
   await expect(page.getByRole('button', { name: 'Начать день' })).toBeVisible();
 
   expect(readdirSync(journal)).toEqual(['Сезоны']);
-  const anchor = read(join(journal, 'Сезоны', 'Начало.md'));
+  const anchor = readText(join(journal, 'Сезоны', 'Начало.md'));
   expect(anchor).toBe(
     `---\nnolvara: 1\ncreated: "${TODAY}"\ndate: "${MONDAY}"\ntitle: "Начало сезонов"\nuid: "${uidIn(anchor)}"\n---\n`,
   );
-  expect(read(settingsFile(app)!)).toBe(JSON.stringify(journal));
+  expect(readText(resumeRecords(app.dataHome)[0])).toBe(JSON.stringify(journal));
 });
 
 test('Ctrl+N on a Russian keyboard catches a thought from the day page', async () => {
-  await ctrlOnRussianLayout(page, 'KeyN', 'т', 78);
+  // Ctrl and the key that carries N, typed on a Russian layout: the key produces "т".
+  await pressCtrlOnRussianLayout(page, 'KeyN', 'т', 78);
   const quick = page.getByRole('dialog', { name: 'Nolvara' });
   await expect(quick.getByRole('heading', { name: 'Во Входящие' })).toBeVisible();
   const field = quick.getByRole('textbox', { name: 'Что пришло в голову?' });
@@ -133,7 +89,7 @@ test('Ctrl+N on a Russian keyboard catches a thought from the day page', async (
   await expect(page.getByRole('status')).toContainText('Сохранено');
   await expect(inboxCount()).toHaveText(/^Входящие\s*1$/);
 
-  const text = read(taskFile(journal, 'Купить марки'));
+  const text = readText(taskFile(journal, 'Купить марки'));
   expect(text).toBe(`---\nnolvara: 1\ncreated: "${TODAY}"\ntitle: "Купить марки"\nuid: "${uidIn(text)}"\n---\n`);
   // Still on the day page, with nothing typed there lost.
   await expect(page.getByRole('button', { name: 'Начать день' })).toBeVisible();
@@ -166,24 +122,24 @@ test('the inbox page captures thoughts and asks about the oldest first', async (
 
 test('"Сегодня" plans the oldest thought for today', async () => {
   const file = taskFile(journal, 'Идея для подарка');
-  const before = read(file);
+  const before = readText(file);
   await box().getByRole('button', { name: 'Сегодня' }).click();
   await expect(box().getByRole('button', { name: 'Купить марки' })).toBeVisible();
   await expect(page.getByRole('status').getByRole('button', { name: 'Отменить' })).toBeVisible();
   // A move from no date is not counted and gives no star.
-  expect(read(file)).toBe(before.replace(`created: "${TODAY}"\n`, `created: "${TODAY}"\ndate: "${TODAY}"\n`));
+  expect(readText(file)).toBe(before.replace(`created: "${TODAY}"\n`, `created: "${TODAY}"\ndate: "${TODAY}"\n`));
   await expect(inboxCount()).toHaveText(/^Входящие\s*2$/);
 });
 
 test('"В заметки" turns the thought into a note and archives the task, with no undo', async () => {
   const file = taskFile(journal, 'Купить марки');
-  const before = read(file);
+  const before = readText(file);
   await box().getByRole('button', { name: 'В заметки' }).click();
   await expect(box().getByRole('button', { name: 'Позвонить в банк' })).toBeVisible();
   await expect(page.getByRole('status')).toContainText('Сохранено');
   await expect(page.getByRole('status').getByRole('button', { name: 'Отменить' })).toHaveCount(0);
 
-  expect(read(file)).toBe(before.replace('---\nnolvara: 1\n', '---\nnolvara: 1\narchived: "yes"\n'));
+  expect(readText(file)).toBe(before.replace('---\nnolvara: 1\n', '---\nnolvara: 1\narchived: "yes"\n'));
   const notes = kindFolder(journal, 'Заметки');
   expect(notes.size).toBe(1);
   const [[name, note]] = [...notes];
@@ -195,16 +151,16 @@ test('"В заметки" turns the thought into a note and archives the task, w
 
 test('"Отпустить" empties the inbox, and "Отменить" brings the thought back', async () => {
   const file = taskFile(journal, 'Позвонить в банк');
-  const before = read(file);
+  const before = readText(file);
   await box().getByRole('button', { name: 'Отпустить' }).click();
   await expect(page.getByText('Здесь пока тихо')).toBeVisible();
   await expect(inboxCount()).toHaveText(/^Входящие$/);
-  expect(read(file)).toBe(before.replace('---\nnolvara: 1\n', '---\nnolvara: 1\narchived: "yes"\n'));
+  expect(readText(file)).toBe(before.replace('---\nnolvara: 1\n', '---\nnolvara: 1\narchived: "yes"\n'));
 
   await page.getByRole('status').getByRole('button', { name: 'Отменить' }).click();
   await expect(box().getByRole('button', { name: 'Позвонить в банк' })).toBeVisible();
   await expect(inboxCount()).toHaveText(/^Входящие\s*1$/);
-  expect(read(file)).toBe(before);
+  expect(readText(file)).toBe(before);
 });
 
 test('the thought planned for today is on the day page', async () => {

@@ -8,13 +8,24 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startCdpRelay, type CdpRelay } from './cdp-relay';
+import { teachRoles } from './roles';
 
 export const REPO = resolve(fileURLToPath(new URL('../../..', import.meta.url)));
 export const APP_BINARY = process.env.NOLVARA_APP ?? join(REPO, 'build/host/app/nolvara');
 
 export type InvokeAnswer = { ok: true; value: unknown } | { ok: false; failure: string };
 
+// The system language the app starts under: Russian or English (LANG and LANGUAGE).
+export type Lang = 'ru' | 'en';
+
+const LANG_ENV: Record<Lang, Record<string, string>> = {
+  ru: { LANG: 'ru_RU.UTF-8', LANGUAGE: 'ru' },
+  en: { LANG: 'en_US.UTF-8', LANGUAGE: 'en' },
+};
+
 export interface LaunchOptions {
+  // The person's system language; default: whatever the test run has.
+  lang?: Lang;
   // An X display such as ":99"; default: the DISPLAY of the test run, else Qt's offscreen platform.
   display?: string;
   // Force Qt's offscreen platform (faster; the system opener does not work there).
@@ -23,6 +34,10 @@ export interface LaunchOptions {
   env?: Record<string, string>;
   // Reuse a settings home (XDG_DATA_HOME) from an earlier launch, for resume tests.
   dataHome?: string;
+  // Launch in this folder instead of a fresh temporary one, and leave it in place on close():
+  // its settings and whatever the test made in it outlive the program. restart() does the same
+  // with the launch's own folder.
+  keep?: string;
   // Another program with the same debugging set-up (the benchmarks' bare web view).
   binary?: string;
   // Wait for the page's bridge to connect (default); off for a page without one.
@@ -55,6 +70,10 @@ export interface RunningApp {
   output(): string;
   // Resolves once the app has printed a line matching the pattern (the test's timeout bounds it).
   waitForOutput(pattern: RegExp): Promise<void>;
+  // Ends the program as a person closing the window would and starts it again in the same
+  // folder, with the same settings and options. This object then stands for the new program
+  // (page, process, output and the rest); read `page` again afterwards.
+  restart(): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -86,25 +105,42 @@ async function browserWebSocket(port: number, app: ChildProcess, output: () => s
   throw new Error(`the app's debugging endpoint never came up:\n${output()}`);
 }
 
-export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp> {
-  const binary = options.binary ?? APP_BINARY;
-  if (!existsSync(binary)) throw new Error(`${binary} is missing: build the project first (scripts/build)`);
-  const root = mkdtempSync(join(tmpdir(), 'nolvara-e2e-'));
-  const dataHome = options.dataHome ?? join(root, 'data');
+// One run of the program inside a launch's folder; restart() replaces it with the next one.
+interface Program {
+  page: Page;
+  browser: Browser;
+  process: ChildProcess;
+  launchedAt: number;
+  output(): string;
+  waitForOutput(pattern: RegExp): Promise<void>;
+  // Ends the program and its connection; safe to call more than once.
+  stop(): Promise<void>;
+}
+
+interface LaunchFolder {
+  root: string;
+  dataHome: string;
+  answersFile: string;
+  openedLog: string;
+  bin: string;
+}
+
+async function startProgram(binary: string, folder: LaunchFolder, options: LaunchOptions): Promise<Program> {
+  const { root, dataHome, answersFile, openedLog, bin } = folder;
   mkdirSync(dataHome, { recursive: true });
-  const answersFile = join(root, 'dialog-answers');
+  // The program counts the answers it has used, so each run starts from an empty file.
   writeFileSync(answersFile, '');
+  rmSync(openedLog, { force: true });
 
   // A stand-in for the system opener so that no test starts a real browser or file manager.
-  const bin = join(root, 'bin');
-  const openedLog = join(root, 'opened');
-  mkdirSync(bin);
+  mkdirSync(bin, { recursive: true });
   writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${openedLog}'\n`);
   chmodSync(join(bin, 'xdg-open'), 0o755);
 
   const port = await freePort();
   const env: Record<string, string> = {
     ...(process.env as Record<string, string>),
+    ...(options.lang ? LANG_ENV[options.lang] : {}),
     PATH: `${bin}:${process.env.PATH ?? '/usr/bin:/bin'}`,
     XDG_DATA_HOME: dataHome,
     XDG_CONFIG_HOME: join(root, 'config'),
@@ -129,7 +165,7 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
 
   let relay: CdpRelay | undefined;
   let browser: Browser | undefined;
-  const close = async () => {
+  const stop = async () => {
     await browser?.close().catch(() => {});
     await relay?.close().catch(() => {});
     if (child.exitCode === null && child.signalCode === null) {
@@ -140,7 +176,6 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
       await ended;
       clearTimeout(stuck);
     }
-    rmSync(root, { recursive: true, force: true });
   };
 
   try {
@@ -148,44 +183,14 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
     browser = await chromium.connectOverCDP(relay.endpoint);
     const context = browser.contexts()[0];
     const page = context.pages()[0] ?? (await context.waitForEvent('page'));
+    await teachRoles(page);
     if (options.waitForHost !== false)
       await page.waitForFunction(() => (globalThis as { nolvaraHost?: unknown }).nolvaraHost !== undefined);
-
-    const invoke = (name: string, args: Record<string, unknown> = {}) =>
-      page.evaluate(
-        async ([n, a]) => {
-          const host = (globalThis as unknown as { nolvaraHost: { invoke(n: string, a: unknown): Promise<unknown> } })
-            .nolvaraHost;
-          try {
-            return { ok: true as const, value: await host.invoke(n, a) };
-          } catch (e) {
-            return { ok: false as const, failure: typeof e === 'string' ? e : String(e) };
-          }
-        },
-        [name, args] as const,
-      );
-
     return {
       page,
       browser,
       process: child,
       launchedAt,
-      root,
-      dataHome,
-      answersFile,
-      answerDialogs: (...lines) => appendFileSync(answersFile, lines.map((l) => `${l}\n`).join('')),
-      opened: () => (existsSync(openedLog) ? readFileSync(openedLog, 'utf8').split('\n').filter(Boolean) : []),
-      invoke,
-      call: async <T>(name: string, args: Record<string, unknown> = {}) => {
-        const answer = await invoke(name, args);
-        if (!answer.ok) throw new Error(`${name} failed: ${answer.failure}`);
-        return answer.value as T;
-      },
-      folder: (name) => {
-        const dir = join(root, name);
-        mkdirSync(dir, { recursive: true });
-        return dir;
-      },
       output,
       waitForOutput: (pattern) =>
         new Promise<void>((resolveWait) => {
@@ -201,10 +206,91 @@ export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp
             child.stderr!.on('data', check);
           }
         }),
-      close,
+      stop,
     };
   } catch (e) {
-    await close();
+    await stop();
     throw new Error(`${e instanceof Error ? e.message : String(e)}\n--- app output ---\n${output()}`);
   }
+}
+
+export async function launchApp(options: LaunchOptions = {}): Promise<RunningApp> {
+  const binary = options.binary ?? APP_BINARY;
+  if (!existsSync(binary)) throw new Error(`${binary} is missing: build the project first (scripts/build)`);
+  const root = options.keep ?? mkdtempSync(join(tmpdir(), 'nolvara-e2e-'));
+  mkdirSync(root, { recursive: true });
+  const folder: LaunchFolder = {
+    root,
+    dataHome: options.dataHome ?? join(root, 'data'),
+    answersFile: join(root, 'dialog-answers'),
+    openedLog: join(root, 'opened'),
+    bin: join(root, 'bin'),
+  };
+  const removeFolder = () => {
+    if (!options.keep) rmSync(root, { recursive: true, force: true });
+  };
+
+  let program: Program;
+  try {
+    program = await startProgram(binary, folder, options);
+  } catch (e) {
+    removeFolder();
+    throw e;
+  }
+
+  const invoke = (name: string, args: Record<string, unknown> = {}) =>
+    program.page.evaluate(
+      async ([n, a]) => {
+        const host = (globalThis as unknown as { nolvaraHost: { invoke(n: string, a: unknown): Promise<unknown> } })
+          .nolvaraHost;
+        try {
+          return { ok: true as const, value: await host.invoke(n, a) };
+        } catch (e) {
+          return { ok: false as const, failure: typeof e === 'string' ? e : String(e) };
+        }
+      },
+      [name, args] as const,
+    );
+
+  return {
+    get page() {
+      return program.page;
+    },
+    get browser() {
+      return program.browser;
+    },
+    get process() {
+      return program.process;
+    },
+    get launchedAt() {
+      return program.launchedAt;
+    },
+    root,
+    dataHome: folder.dataHome,
+    answersFile: folder.answersFile,
+    answerDialogs: (...lines) => appendFileSync(folder.answersFile, lines.map((l) => `${l}\n`).join('')),
+    opened: () =>
+      existsSync(folder.openedLog) ? readFileSync(folder.openedLog, 'utf8').split('\n').filter(Boolean) : [],
+    invoke,
+    call: async <T>(name: string, args: Record<string, unknown> = {}) => {
+      const answer = await invoke(name, args);
+      if (!answer.ok) throw new Error(`${name} failed: ${answer.failure}`);
+      return answer.value as T;
+    },
+    folder: (name) => {
+      const dir = join(root, name);
+      mkdirSync(dir, { recursive: true });
+      return dir;
+    },
+    output: () => program.output(),
+    waitForOutput: (pattern) => program.waitForOutput(pattern),
+    restart: async () => {
+      await program.stop();
+      program = await startProgram(binary, folder, options);
+    },
+    close: async () => {
+      await program.stop();
+      removeFolder();
+    },
+  };
 }
