@@ -5,6 +5,7 @@ import { field, stem, type Entry } from '../model/entry';
 import { goalProgress } from '../model/daycycle';
 import { openCard } from './card-actions';
 import { useLanguage } from './language';
+import './goals.css';
 
 export function GoalRow({ goal }: { goal: Entry }) {
   useLanguage();
