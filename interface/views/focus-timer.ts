@@ -14,11 +14,11 @@ export const FOCUS_MIN = 1;
 export const FOCUS_MAX = 180;
 
 // The timer's length in minutes for a task: its estimate, 25 when missing, zero or not a
-// number, bounded to 1..180.
+// number, bounded to 1..180. A fraction stays (an estimate written as "2.5" runs 2:30).
 export function focusMinutes(task: Entry): number {
   const n = Number(task.minutes);
   const minutes = task.minutes && Number.isFinite(n) && n !== 0 ? n : FOCUS_DEFAULT;
-  return Math.min(FOCUS_MAX, Math.max(FOCUS_MIN, Math.floor(minutes)));
+  return Math.min(FOCUS_MAX, Math.max(FOCUS_MIN, minutes));
 }
 
 let ticker: ReturnType<typeof setInterval> | undefined;
@@ -46,7 +46,8 @@ function stopTicker(): void {
 
 export function startFocus(task: Entry): void {
   if (!focusTimer.value) {
-    const seconds = focusMinutes(task) * 60;
+    // Whole seconds, rounded up like every later tick.
+    const seconds = Math.ceil(focusMinutes(task) * 60);
     const back: PageKey = page.value === 'focus' ? 'today' : page.value;
     focusTimer.value = { uid: task.uid ?? '', end: Date.now() + seconds * 1000, secondsLeft: seconds, back };
   }

@@ -200,6 +200,7 @@ test.describe('the focus timer', () => {
     { minutes: '0', shows: '25:00' },
     { minutes: '1', shows: '01:00' },
     { minutes: 'abc', shows: '25:00' },
+    { minutes: '2.5', shows: '02:30' },
   ];
   for (const c of lengths) {
     test(`a task of ${c.minutes ?? 'no'} minutes runs ${c.shows}`, async ({ page }) => {
