@@ -84,6 +84,13 @@ export function handleKey(e: KeyLike & { preventDefault(): void }): void {
 
 let clock: ClockState | null = null;
 
+// The state the first tick compares with: the moment the clock starts, so a minute or a date
+// that changes before that tick is still noticed by it.
+function startShellClock(): () => void {
+  clock = { today: store.today.value, viewed: store.viewedDay.value, now: clockStamp(new Date()) };
+  return startClock((now) => clockTickNow(now));
+}
+
 // One tick of the 30-second clock: the clock time, and at midnight the new today (the
 // viewed day follows when nothing is in progress on the old one).
 export function clockTickNow(now: Date = new Date()): void {
@@ -162,7 +169,7 @@ export function App() {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => handleKey(e);
     window.addEventListener('keydown', onKey);
-    const stop = startClock((now) => clockTickNow(now));
+    const stop = startShellClock();
     return () => {
       window.removeEventListener('keydown', onKey);
       stop();

@@ -182,6 +182,14 @@ test.describe('midnight', () => {
       await expect(page.getByRole('heading', { level: 1 })).toHaveText('пятница, 18 декабря');
     });
   }
+
+  test('the first tick after start already sees the new date', async ({ page }) => {
+    await openApp(page, { now: `${TODAY}T23:59:45`, files: [anchor('2026-12-14')] });
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText('четверг, 17 декабря');
+    // The window opened at 23:59; its first tick comes at 00:00:15.
+    await page.clock.runFor(31_000);
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText('пятница, 18 декабря', { timeout: 3000 });
+  });
 });
 
 test.describe('an opened folder without entries', () => {
