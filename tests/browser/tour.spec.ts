@@ -72,6 +72,8 @@ test.describe('the buttons of the last lesson', () => {
   for (const c of cases) {
     test(c.what, async ({ page }) => {
       await openApp(page, { files: c.journal ? journal : [], resume: c.journal, prefs: { lesson: 16 } });
+      // F1 before the first screen is drawn would reach no key handler yet.
+      await expect(page.getByRole('button', { name: 'Настройки' }).first()).toBeVisible();
       await page.keyboard.press('F1');
       const d = dialog(page);
       await expect(question(page)).toHaveText('Что оставить под рукой?');
