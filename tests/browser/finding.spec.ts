@@ -1,16 +1,7 @@
 // Finding and keeping text: the search dialog, the history of an entry, notes and archive.
 import { expect, test, type Page } from '@playwright/test';
-import { allFiles, anchor, day, entryText, fileText, openApp, task } from './journal';
+import { allFiles, anchor, day, entryText, fieldOf, fileText, main, openApp, task, TODAY, WEEK } from './journal';
 
-const TODAY = '2026-12-17';
-const WEEK = '2026-12-14';
-
-function fieldOf(text: string | undefined, name: string): string | undefined {
-  const m = text?.match(new RegExp(`^${name}: (".*")$`, 'm'));
-  return m ? JSON.parse(m[1]) : undefined;
-}
-
-const main = (page: Page) => page.getByRole('main');
 const results = (page: Page) => page.getByRole('dialog').getByRole('list', { name: 'Найдено' }).getByRole('listitem');
 
 async function writeCount(page: Page): Promise<number> {

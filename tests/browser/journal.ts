@@ -5,6 +5,22 @@ import { installFakeHost, type FakeFile } from './fake-host';
 
 let counter = 0;
 
+// The day openApp's clock starts on, and the Monday of its week.
+export const TODAY = '2026-12-17';
+export const WEEK = '2026-12-14';
+
+// The value of a header field in an entry's text; undefined when the field is not there.
+export function fieldOf(text: string | undefined, name: string): string | undefined {
+  const m = text?.match(new RegExp(`^${name}: (".*")$`, 'm'));
+  return m ? JSON.parse(m[1]) : undefined;
+}
+
+// The page's main area, where each section draws its sheet.
+export const main = (page: Page) => page.getByRole('main');
+
+// The sidebar's button for a section, by its exact name.
+export const section = (page: Page, name: string) => page.getByRole('navigation').getByRole('button', { name, exact: true });
+
 // A fresh upper-case uid that is stable within one test run.
 export function uid(): string {
   counter++;
@@ -43,7 +59,7 @@ export interface OpenOptions {
 
 // Opens the app with a fixed clock and a journal made of the given files.
 export async function openApp(page: Page, options: OpenOptions = {}): Promise<void> {
-  const now = options.now ?? '2026-12-17T10:00:00';
+  const now = options.now ?? `${TODAY}T10:00:00`;
   await page.clock.install({ time: new Date(now) });
   await page.addInitScript(installFakeHost, { files: options.files ?? [], resume: options.resume ?? true });
   if (options.prefs) {

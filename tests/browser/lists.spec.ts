@@ -1,14 +1,8 @@
 // Task rows, paging, the card, the task menu and review, and the inbox.
 import { expect, test, type Page } from '@playwright/test';
-import { allFiles, anchor, day, fileText, openApp, task } from './journal';
+import { allFiles, anchor, day, fieldOf, fileText, openApp, task, TODAY } from './journal';
 
-const TODAY = '2026-12-17';
 const TOMORROW = '2026-12-18';
-
-function fieldOf(text: string | undefined, name: string): string | undefined {
-  const m = text?.match(new RegExp(`^${name}: (".*")$`, 'm'));
-  return m ? JSON.parse(m[1]) : undefined;
-}
 
 function inboxOf(count: number) {
   // Oldest first: the created day orders them, then the title.

@@ -1,19 +1,10 @@
 // Week, season and year pages and the weekly review, as a person steps through them.
 import { expect, test, type Page } from '@playwright/test';
-import { anchor, day, entryText, fileText, openApp, task } from './journal';
+import { anchor, day, entryText, fieldOf, fileText, main, openApp, section, task, TODAY, WEEK } from './journal';
 
-const TODAY = '2026-12-17';
-const WEEK = '2026-12-14';
 const NEXT_WEEK = '2026-12-21';
 
-function fieldOf(text: string | undefined, name: string): string | undefined {
-  const m = text?.match(new RegExp(`^${name}: (".*")$`, 'm'));
-  return m ? JSON.parse(m[1]) : undefined;
-}
-
-const section = (page: Page, name: string) => page.getByRole('navigation').getByRole('button', { name, exact: true });
 const heading = (page: Page) => page.getByRole('main').getByRole('heading', { level: 1 });
-const main = (page: Page) => page.getByRole('main');
 
 async function writesOf(page: Page): Promise<string[][]> {
   return page.evaluate(() =>

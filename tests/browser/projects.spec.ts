@@ -1,15 +1,7 @@
 // Projects and their goals, as a person gathers tasks around one result.
 import { expect, test, type Page } from '@playwright/test';
-import { allFiles, anchor, entryText, fileText, openApp, task } from './journal';
+import { allFiles, anchor, entryText, fieldOf, fileText, main, openApp, task, WEEK } from './journal';
 
-const WEEK = '2026-12-14';
-
-function fieldOf(text: string | undefined, name: string): string | undefined {
-  const m = text?.match(new RegExp(`^${name}: (".*")$`, 'm'));
-  return m ? JSON.parse(m[1]) : undefined;
-}
-
-const main = (page: Page) => page.getByRole('main');
 const projectsSection = (page: Page) => page.getByRole('navigation').getByRole('button', { name: 'Проекты' });
 
 function project(uid: string, title: string, fields: Record<string, string> = {}, body = '') {

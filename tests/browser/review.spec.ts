@@ -1,17 +1,7 @@
 // The review hub and the restart page.
 import { expect, test, type Page } from '@playwright/test';
-import { allFiles, anchor, day, fileText, openApp, task } from './journal';
+import { allFiles, anchor, day, fieldOf, fileText, main, openApp, section, task, TODAY, WEEK } from './journal';
 
-const TODAY = '2026-12-17';
-const WEEK = '2026-12-14';
-
-function fieldOf(text: string | undefined, name: string): string | undefined {
-  const m = text?.match(new RegExp(`^${name}: (".*")$`, 'm'));
-  return m ? JSON.parse(m[1]) : undefined;
-}
-
-const main = (page: Page) => page.getByRole('main');
-const section = (page: Page, name: string) => page.getByRole('navigation').getByRole('button', { name, exact: true });
 const restartButton = (page: Page) => page.getByRole('complementary', { name: 'Разделы' }).getByRole('button', { name: 'Перезапуск' });
 
 function filesWith(files: Record<string, string>, title: string): string[] {

@@ -1,8 +1,6 @@
 // The settings and about dialogs and the folder page.
 import { expect, test, type Page } from '@playwright/test';
-import { anchor, day, openApp } from './journal';
-
-const main = (page: Page) => page.getByRole('main');
+import { anchor, day, main, openApp } from './journal';
 
 async function callsOf(page: Page, name: string): Promise<Array<Record<string, unknown>>> {
   return page.evaluate((n) => window.__fakeHost!.calls.filter((c) => c.name === n).map((c) => c.args), name);
