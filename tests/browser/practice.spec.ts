@@ -3,7 +3,6 @@
 import { expect, test, type Page } from '@playwright/test';
 import { anchor, day, entryText, openApp, task } from './journal';
 
-const TODAY = '2026-12-17';
 const YESTERDAY = '2026-12-16';
 
 const dialog = (page: Page) => page.getByRole('dialog');

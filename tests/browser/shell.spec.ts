@@ -1,9 +1,7 @@
 // The frame around every screen: keyboard table, sidebar width and sections, side column,
 // theme, toast and dialog focus.
 import { expect, test, type Page } from '@playwright/test';
-import { anchor, day, openApp, task } from './journal';
-
-const TODAY = '2026-12-17';
+import { anchor, day, openApp, task, TODAY } from './journal';
 
 // Sends a key press as the browser gets it from the system, with the character the layout
 // produces (`key`) and the physical key (`code`) set separately.

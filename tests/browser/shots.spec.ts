@@ -1,11 +1,10 @@
 // Screenshots for a person to look at (NOLVARA_SHOTS=folder); skipped otherwise.
 import { test } from '@playwright/test';
-import { anchor, day, openApp, task } from './journal';
+import { anchor, day, openApp, task, TODAY } from './journal';
 
 const dir = process.env.NOLVARA_SHOTS;
 test.skip(!dir, 'screenshots only on request');
 
-const TODAY = '2026-12-17';
 const files = [
   anchor('2026-12-14'),
   day('2026-12-16', { closed: 'yes', toSelf: 'Начать с макета, пока тихо.' }, 'Закончить главу'),

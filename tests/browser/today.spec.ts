@@ -1,15 +1,9 @@
 // The day page as a person uses it: morning form or plan, starring, the end-of-work hint,
 // the evening with its carry-over, and the focus timer.
 import { expect, test, type Page } from '@playwright/test';
-import { anchor, day, fileText, holdClock, openApp, task } from './journal';
+import { anchor, day, fieldOf, fileText, holdClock, openApp, task, TODAY } from './journal';
 
-const TODAY = '2026-12-17';
 const TOMORROW = '2026-12-18';
-
-function fieldOf(text: string | undefined, name: string): string | undefined {
-  const m = text?.match(new RegExp(`^${name}: (".*")$`, 'm'));
-  return m ? JSON.parse(m[1]) : undefined;
-}
 
 async function dayFileOf(page: Page, key: string) {
   return fileText(page, `Дни/${key}.md`);
@@ -262,7 +256,6 @@ test.describe('the focus timer', () => {
     await expect(page.getByRole('timer')).toHaveText('30:00');
   });
 });
-
 
 test('the day card stores the end of work in minutes after midnight', async ({ page }) => {
   await openApp(page, { files: [anchor('2026-12-14'), day(TODAY, {}, 'Намерение'), task({ title: 'Дело', date: TODAY })] });

@@ -1,8 +1,7 @@
 // The guided tour and the one-minute example, with and without a journal and in the practice day.
 import { expect, test, type Page } from '@playwright/test';
-import { anchor, day, openApp } from './journal';
+import { anchor, day, openApp, TODAY } from './journal';
 
-const TODAY = '2026-12-17';
 const journal = [anchor('2026-12-14'), day(TODAY)];
 
 const dialog = (page: Page) => page.getByRole('dialog');
