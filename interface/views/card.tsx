@@ -12,7 +12,8 @@ import { cardPlan } from '../model/card';
 import { registerDialog } from './dialog';
 import { IconAdd, IconAttach, IconHistory } from './icons';
 import { attachCopy, showAttachments } from './journal';
-import { closeDialog, openDialog, reportError } from './shell';
+import { openHistory } from './history';
+import { closeDialog, reportError } from './shell';
 import { edited } from './shell-state';
 
 const PERIOD_TITLE_KINDS = new Set(['day', 'week', 'season', 'year']);
@@ -258,7 +259,7 @@ export function EntryCard() {
             </button>
           ) : null}
           {savedBefore ? (
-            <button type="button" class="btn-link" onClick={() => openDialog('history')}>
+            <button type="button" class="btn-link" onClick={() => void openHistory()}>
               <IconHistory />
               {t('История', 'History')}
             </button>

@@ -2,7 +2,6 @@
 // host lists them, each restorable into the card. Nothing is written until the card is saved.
 
 import { signal } from '@preact/signals';
-import { useEffect } from 'preact/hooks';
 import { localeOf } from '../model/calendar';
 import { derived } from '../model/derived';
 import { field, type Entry } from '../model/entry';
@@ -12,11 +11,11 @@ import { openCard } from './card-actions';
 import { registerDialog } from './dialog';
 import { sync } from './journal';
 import { openDialog } from './shell';
-import { dialogError, edited } from './shell-state';
+import { dialog, edited } from './shell-state';
 import './history.css';
 import { useLanguage } from './language';
 
-// The answer for the card's entry; null until it arrives.
+// The answer for the card's entry, fetched before the dialog opens.
 const answer = signal<History | null>(null);
 
 function versionTime(version: Version): string {
@@ -24,10 +23,9 @@ function versionTime(version: Version): string {
   return Number.isNaN(time.getTime()) ? version.stamp : time.toLocaleString(localeOf(textLanguage()));
 }
 
-// Back to the card with the same unsaved copy; a failure text goes along into the card.
-function backToCard(error = ''): void {
+// Back to the card with the same unsaved copy.
+function backToCard(): void {
   openDialog('edit');
-  if (error) dialogError.value = error;
 }
 
 // The card's entry as it is stored now: a restored version takes its hash, so that saving it
@@ -40,22 +38,20 @@ function restore(version: Version, copy: Entry): void {
   openCard(sync.restoreVersion(version, currentOf(copy)));
 }
 
+// "История" in the card: the versions are fetched while the card stays open, so a failure is
+// shown in the card with everything typed there still in place; only an answer opens the list.
+export async function openHistory(): Promise<void> {
+  const copy = edited.value;
+  if (!copy) return;
+  const found = await sync.history(currentOf(copy));
+  if (!found || dialog.value !== 'edit' || edited.value?.$path !== copy.$path) return;
+  answer.value = found;
+  openDialog('history');
+}
+
 function HistoryView() {
   useLanguage();
   const copy = edited.value;
-  useEffect(() => {
-    answer.value = null;
-    if (!copy) return;
-    let live = true;
-    void sync.history(currentOf(copy)).then((found) => {
-      if (!live) return;
-      if (found) answer.value = found;
-      else backToCard(dialogError.value);
-    });
-    return () => {
-      live = false;
-    };
-  }, []);
   const found = answer.value;
   return (
     <div class="stack history">

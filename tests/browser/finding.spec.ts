@@ -179,6 +179,25 @@ test.describe('history', () => {
     await expect(dialog.getByRole('alert')).toHaveText('closed');
     await expect(dialog.getByPlaceholder('Название')).toHaveValue('Рецепт пирога');
   });
+
+  test('a failed history request leaves the card as it was, a goal being typed included', async ({ page }) => {
+    const project = { path: 'Проекты/p.md', text: entryText({ created: '2026-12-01', title: 'Кухня', uid: 'C0000000-0000-4000-8000-000000000002' }) };
+    await openApp(page, { files: [anchor(WEEK), project], prefs: { all: true } });
+    await page.evaluate(() => {
+      const host = window.__nolvaraTestHost as { invoke(name: string, args: Record<string, unknown>): Promise<unknown> };
+      const invoke = host.invoke.bind(host);
+      host.invoke = async (name, args) => (name === 'history' ? Promise.reject('closed') : invoke(name, args));
+    });
+    await page.getByRole('navigation').getByRole('button', { name: 'Проекты' }).click();
+    await main(page).getByRole('button', { name: 'Кухня' }).click();
+    await main(page).getByRole('button', { name: 'Изменить проект' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Проект' });
+    await dialog.getByRole('button', { name: 'Новая цель' }).click();
+    await dialog.getByPlaceholder('Какого результата хотите достичь?').fill('Четыре ужина');
+    await dialog.getByRole('button', { name: 'История' }).click();
+    await expect(dialog.getByRole('alert')).toHaveText('closed');
+    await expect(dialog.getByPlaceholder('Какого результата хотите достичь?')).toHaveValue('Четыре ужина');
+  });
 });
 
 test.describe('notes and archive', () => {
