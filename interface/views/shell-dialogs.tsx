@@ -22,7 +22,7 @@ function Confirm() {
           'No Nolvara entries here yet. The app will create subfolders for Markdown files and leave everything else in place.',
         )}
       </p>
-      <div class="row">
+      <div class="row dialog-foot">
         <button type="button" class="btn-bordered" disabled={busy} onClick={() => void closeJournal()}>
           {t('Отмена', 'Cancel')}
         </button>
