@@ -64,8 +64,9 @@ export function DialogFrame(): ComponentChildren {
     if (back && back.isConnected) back.focus();
   }, [key]);
 
-  // Each opening scrolls to the top and puts the focus into the first field.
-  useEffect(() => {
+  // Each opening scrolls to the top and puts the focus into the first field, before the
+  // browser handles another key, so letters typed right after the shortcut land in it.
+  useLayoutEffect(() => {
     const root = ref.current;
     if (!key || !root) return;
     root.scrollTop = 0;

@@ -45,6 +45,21 @@ test.describe('shortcuts follow the physical key for letters', () => {
     await expect(page.getByRole('button', { name: /Входящие\s*1/ })).toBeVisible();
   });
 
+  // The dialog's field has the focus before the next key arrives, so nothing typed at once is lost.
+  const opening = [
+    { what: 'Ctrl+N', open: (page: Page) => page.keyboard.press('Control+KeyN') },
+    { what: 'the header plus', open: (page: Page) => page.getByRole('button', { name: 'Быстрая запись Ctrl+N' }).click() },
+  ];
+  for (const c of opening) {
+    test(`typing right after ${c.what} fills the quick note`, async ({ page }) => {
+      await openApp(page, { files: [anchor('2026-12-14'), day(TODAY)] });
+      await expect(page.getByRole('heading', { level: 1 })).toBeVisible();
+      await c.open(page);
+      await page.keyboard.type('Позвонить');
+      await expect(page.getByPlaceholder('Что пришло в голову?')).toHaveValue('Позвонить');
+    });
+  }
+
   test('Tab stays inside an open dialog and Escape closes it', async ({ page }) => {
     await openApp(page, { files: [anchor('2026-12-14'), day(TODAY)] });
     await page.getByRole('button', { name: 'Ещё', exact: true }).last().click();
