@@ -199,6 +199,7 @@ test.describe('the focus timer', () => {
   for (const c of lengths) {
     test(`a task of ${c.minutes ?? 'no'} minutes runs ${c.shows}`, async ({ page }) => {
       await openApp(page, { files: [anchor('2026-12-14'), day(TODAY), task({ title: 'Сосредоточиться', date: TODAY, main: 'yes', minutes: c.minutes })] });
+      await holdClock(page); // the timer's first second must not pass on a busy machine
       await page.getByRole('button', { name: 'Фокус' }).click();
       await expect(page.getByRole('timer')).toHaveText(c.shows);
       await expect(page.getByRole('heading', { name: 'Сосредоточиться' })).toBeVisible();
@@ -248,6 +249,7 @@ test.describe('the focus timer', () => {
     await openApp(page, {
       files: [anchor('2026-12-14'), day(TODAY), task({ title: 'Первое', date: TODAY, main: 'yes', minutes: '30' }), task({ title: 'Второе', date: TODAY, minutes: '10' })],
     });
+    await holdClock(page);
     await page.getByRole('button', { name: 'Фокус' }).click();
     await page.getByRole('button', { name: 'Свернуть таймер' }).click();
     await page.getByRole('listitem').filter({ hasText: 'Второе' }).getByRole('button', { name: 'Ещё' }).click();
