@@ -31,7 +31,8 @@ export function InboxPage() {
           e.preventDefault();
           const text = inboxCapture.value;
           if (!text.trim()) return;
-          if (await capture(text)) inboxCapture.value = '';
+          // Emptied only when it still holds what was saved: text typed during the save stays.
+          if ((await capture(text)) && inboxCapture.value === text) inboxCapture.value = '';
         }}
       >
         <input
@@ -87,7 +88,7 @@ function Quick() {
       onSubmit={async (e) => {
         e.preventDefault();
         if (!text.trim()) return;
-        if (await capture(text)) quickText.value = '';
+        if ((await capture(text)) && quickText.value === text) quickText.value = '';
       }}
     >
       <h3>{t('Во Входящие', 'Add to Inbox')}</h3>

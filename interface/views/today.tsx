@@ -230,7 +230,8 @@ function AddForm() {
   const placeholder = wantsMain ? t('Добавить главное дело', 'Add a priority') : t('Добавить дело', 'Add task');
   const add = async () => {
     if (store.busy.value || !input.trim()) return;
-    if (await savePlan(makeDayTask(index, input, viewed, store.today.value))) setDraft('input', '');
+    // Emptied only when it still holds what was saved: text typed during the save stays.
+    if ((await savePlan(makeDayTask(index, input, viewed, store.today.value))) && drafts.value.input === input) setDraft('input', '');
   };
   return (
     <form

@@ -323,6 +323,29 @@ test('while a save is in flight, navigation, shortcuts and a second click do not
   expect(await page.evaluate((p) => window.__fakeHost!.files.get(p)?.text, t.path)).toContain('done: "yes"');
 });
 
+test.describe('text typed while its save runs is kept', () => {
+  const cases = [
+    { where: 'the day page\'s add field', placeholder: 'Добавить главное дело', go: async (_page: Page) => {} },
+    { where: 'the inbox capture', placeholder: 'Записать мысль и нажать Enter', go: async (page: Page) => page.keyboard.press('Control+Digit2') },
+  ];
+  for (const c of cases) {
+    test(`in ${c.where}`, async ({ page }) => {
+      await openApp(page, { files: [anchor('2026-12-14'), day(TODAY), task({ title: 'Уже есть', date: TODAY })] });
+      await c.go(page);
+      const field = page.getByPlaceholder(c.placeholder);
+      await field.fill('Купить яблоки');
+      await page.evaluate(() => window.__fakeHost!.holdWrites());
+      await field.press('Enter');
+      await field.pressSequentially(' и корицу');
+      await page.evaluate(() => window.__fakeHost!.release());
+      await expect(page.getByRole('status')).toHaveText(/Сохранено/);
+      await expect(field).toHaveValue('Купить яблоки и корицу');
+      const titles = await page.evaluate(() => [...window.__fakeHost!.files.values()].map((f) => f.text));
+      expect(titles.some((text) => text.includes('title: "Купить яблоки"\n'))).toBe(true);
+    });
+  }
+});
+
 test('a practice day leaves the journal, its page and its drafts as they were', async ({ page }) => {
   await openApp(page, { files: [anchor('2026-12-14'), task({ title: 'Моё дело из папки' })] });
   await page.getByLabel('Как вы хотите провести этот день?').fill('Мой черновик');
