@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { BULK_ANSWER_URL, createDesktopHost, desktopShellPresent, type HostChannelObject } from './desktop-host';
+import { BULK_ANSWER_URL, createDesktopHost, desktopShellPresent, joinSplitAnswer, type HostChannelObject } from './desktop-host';
 
 // A stand-in for the window's "host" object: records calls, lets the test answer them.
 function fakeChannel() {
@@ -25,7 +25,11 @@ describe('desktop host transport', () => {
   it('matches answers to calls by id, whatever their order, and keeps failure texts unchanged', async () => {
     const channel = fakeChannel();
     const requested: string[] = [];
-    const bulk = new Map([['big', '[{"path":"Дела/а.md","text":"🌅\\u2028","hash":null}]']]);
+    const bulk = new Map([
+      ['big/0', '[{"path":"Дела/а.md","text":"🌅\\u2028","hash":null}]'],
+      ['split/0', '[5,{"path":"0,3","text":"3,5"}]'], // UTF-16 code units: 🌅 is two
+      ['split/1', 'а🌅\u2028б'],
+    ]);
     const host = createDesktopHost(channel.bridge, async (url) => {
       requested.push(url);
       const text = bulk.get(url.slice(BULK_ANSWER_URL.length));
@@ -39,6 +43,7 @@ describe('desktop host transport', () => {
       { name: 'choose', kind: 0, payload: 'null', expected: { value: null } },
       { name: 'write', kind: 1, payload: 'conflict Дела/а.md', expected: { failure: 'conflict Дела/а.md' } },
       { name: 'load', kind: 2, payload: 'big', expected: { value: [{ path: 'Дела/а.md', text: '🌅\u2028', hash: null }] } },
+      { name: 'choose', kind: 3, payload: 'split', expected: { value: { path: 'а🌅', text: '\u2028б' } } },
       { name: 'changed', kind: 2, payload: 'collected-already', expected: { failure: 'The answer to changed could not be collected from the host' } },
       { name: 'pick', kind: 0, payload: '["a.md","x"]', expected: { value: ['a.md', 'x'] } },
       { name: 'link', kind: 0, payload: '{broken', expected: { failure: 'The answer to link is not valid JSON' } },
@@ -52,7 +57,7 @@ describe('desktop host transport', () => {
     channel.answer(9999, 0, '1');
     const outcomes = await Promise.all(pending);
     outcomes.forEach((outcome, i) => expect(outcome, cases[i].name).toEqual(cases[i].expected));
-    expect(requested.sort()).toEqual([BULK_ANSWER_URL + 'big', BULK_ANSWER_URL + 'collected-already']);
+    expect(requested.sort()).toEqual(['big/0', 'collected-already/0', 'split/0', 'split/1'].map((part) => BULK_ANSWER_URL + part));
   });
 
   it('settles answers in the order the host gave them, while a large one is still being read', async () => {
@@ -116,5 +121,63 @@ describe('desktop host transport', () => {
     expect(desktopShellPresent({ qt: {} })).toBe(false);
     expect(desktopShellPresent({ qt: { webChannelTransport: {} } })).toBe(false);
     expect(desktopShellPresent({ qt: { webChannelTransport: {} }, QWebChannel: class {} as never })).toBe(true);
+  });
+});
+
+// The host's split form, made here from a value the way the host makes it from JSON text.
+function splitForm(value: unknown): { skeleton: string; strings: string } {
+  let strings = '';
+  const outline = (v: unknown): unknown => {
+    if (typeof v === 'string') {
+      const start = strings.length;
+      strings += v;
+      return `${start},${strings.length}`;
+    }
+    if (Array.isArray(v)) return v.map(outline);
+    if (v !== null && typeof v === 'object') return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, outline(x)]));
+    return v;
+  };
+  const body = outline(value);
+  return { skeleton: JSON.stringify([strings.length, body]), strings };
+}
+
+describe('split answers', () => {
+  const everyPlane = Array.from({ length: 17 }, (_, plane) =>
+    [0x0001, 0x8123, 0xfffd].map((low) => String.fromCodePoint(plane * 0x10000 + low)).join(''),
+  ).join('') + '\ud7ff\ue000\uffff';
+  const awkward = ['', 'я'.repeat(1_000_000) + '🌅', everyPlane, '\u2028\u2029', '"quoted" \\ back\\slash \\"', '\0\n\t'];
+
+  it('rebuilds every answer shape with its texts exactly', () => {
+    const records = awkward.map((text, i) => ({ path: `Дела/${i} 🌄.md`, text, hash: i % 2 ? null : 'ab'.repeat(32) }));
+    const answers: unknown[] = [
+      records,
+      { path: '/home/я', files: records, token: 't' },
+      ['заметка.md', everyPlane],
+      [],
+      { n: [0, -1.5, true, null], nested: [[{ deep: 'er' }]] },
+      'a lone string',
+    ];
+    for (const answer of answers) {
+      const { skeleton, strings } = splitForm(answer);
+      expect(joinSplitAnswer(skeleton, strings)).toEqual(answer);
+    }
+    // A member named __proto__ is a member like any other.
+    const odd = joinSplitAnswer('[1,{"__proto__":"0,1"}]', 'x') as Record<string, unknown>;
+    expect(Object.getOwnPropertyDescriptor(odd, '__proto__')?.value).toBe('x');
+  });
+
+  it('refuses a skeleton that does not fit its strings', () => {
+    const broken: [skeleton: string, strings: string][] = [
+      ['[4,"0,4"]', 'abc'],
+      ['[3,"0,4"]', 'abc'],
+      ['[3,"2,1"]', 'abc'],
+      ['[3,"3"]', 'abc'],
+      ['[3,",3"]', 'abc'],
+      ['[3,"a,b"]', 'abc'],
+      ['{"0":3}', 'abc'],
+      ['[3]', 'abc'],
+      ['[3,"0,3"', 'abc'],
+    ];
+    for (const [skeleton, strings] of broken) expect(() => joinSplitAnswer(skeleton, strings), skeleton).toThrow();
   });
 });

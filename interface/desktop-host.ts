@@ -22,6 +22,7 @@ export function readTextByRequest(url: string): Promise<string> {
   return new Promise((resolve, reject) => {
     const request = new XMLHttpRequest();
     request.open('GET', url);
+    // 'text' decodes while the bytes arrive; an ArrayBuffer and TextDecoder afterwards is slower.
     request.responseType = 'text';
     request.onload = () => (request.status === 200 ? resolve(request.responseText) : reject(request.status));
     request.onerror = () => reject(0);
@@ -35,13 +36,45 @@ interface ChannelGlobals {
   nolvaraHost?: Host;
 }
 
-// Large answers wait under a one-shot id at this address (the only place connect-src allows).
+// Large answers wait under a one-shot id at this address (the only place connect-src allows),
+// each of their parts at <id>/<part number>.
 export const BULK_ANSWER_URL = 'nolvara://bridge/answer/';
 
 const enum AnswerKind {
   Result = 0,
   Failure = 1,
+  // Part 0 is the JSON text.
   Bulk = 2,
+  // Part 0 is the skeleton, part 1 the strings; see joinSplitAnswer.
+  Split = 3,
+}
+
+// The split form of a large answer: the host moved every string value, unescaped, into one
+// text, so that the page parses only a small skeleton and cuts the texts out of that one
+// decoded string (80 MB of JSON cost a JSON.parse of several hundred ms). The skeleton is
+// [length of strings, answer] with every string value in the answer written "start,end", a
+// range of strings in UTF-16 code units. Throws when the two do not fit together.
+export function joinSplitAnswer(skeleton: string, strings: string): unknown {
+  const outline: unknown = JSON.parse(skeleton);
+  if (!Array.isArray(outline) || outline.length !== 2 || outline[0] !== strings.length)
+    throw new Error('the strings of a split answer are not the ones its skeleton names');
+  const restore = (value: unknown): unknown => {
+    if (typeof value === 'string') {
+      const comma = value.indexOf(',');
+      const start = Number(value.slice(0, comma));
+      const end = Number(value.slice(comma + 1));
+      if (comma < 1 || !(start <= end && end <= strings.length)) throw new Error('a range of a split answer is broken');
+      return strings.slice(start, end);
+    }
+    if (Array.isArray(value)) {
+      for (let i = 0; i < value.length; i++) value[i] = restore(value[i]);
+    } else if (value !== null && typeof value === 'object') {
+      const object = value as Record<string, unknown>;
+      for (const key of Object.keys(object)) object[key] = restore(object[key]);
+    }
+    return value;
+  };
+  return restore(outline[1]);
 }
 
 // Only the desktop window injects the channel transport and qwebchannel.js.
@@ -56,15 +89,16 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
   const calls = new Map<number, { name: string; resolve: (v: unknown) => void; reject: (text: string) => void }>();
   const listeners = new Set<(payload: JournalChangePayload) => void>();
 
-  const collect = async (name: string, id: string): Promise<unknown> => {
-    let text: string;
+  const collect = async (name: string, id: string, split: boolean): Promise<unknown> => {
+    let parts: string[];
     try {
-      text = await readText(BULK_ANSWER_URL + id);
+      // Both parts at once: the skeleton arrives while the strings are still coming.
+      parts = await Promise.all((split ? [0, 1] : [0]).map((part) => readText(`${BULK_ANSWER_URL}${id}/${part}`)));
     } catch {
       throw `The answer to ${name} could not be collected from the host`;
     }
     try {
-      return JSON.parse(text);
+      return split ? joinSplitAnswer(parts[0], parts[1]) : JSON.parse(parts[0]);
     } catch {
       throw `The answer to ${name} is not valid JSON`;
     }
@@ -80,8 +114,8 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
     let outcome: Promise<unknown>;
     if (kind === AnswerKind.Failure) {
       outcome = Promise.reject(payload);
-    } else if (kind === AnswerKind.Bulk) {
-      outcome = collect(call.name, payload);
+    } else if (kind === AnswerKind.Bulk || kind === AnswerKind.Split) {
+      outcome = collect(call.name, payload, kind === AnswerKind.Split);
     } else {
       try {
         outcome = Promise.resolve(JSON.parse(payload));

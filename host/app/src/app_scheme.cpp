@@ -43,8 +43,13 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
       job->fail(QWebEngineUrlRequestJob::RequestDenied);
       return;
     }
-    if (auto json = answers_.collect(path.mid(prefix.size()))) {
-      reply(job, "application/json; charset=utf-8", std::move(*json));
+    // <id>/<part number>
+    const QStringList address = path.mid(prefix.size()).split(u'/');
+    bool numbered = address.size() == 2;
+    const uint part = numbered ? address[1].toUInt(&numbered, 10) : 0;
+    BulkAnswers::Text text = numbered ? answers_.collect(address[0], part) : nullptr;
+    if (text) {
+      job->reply("text/plain; charset=utf-8", new BulkTextDevice(std::move(text), job));
     } else {
       job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     }

@@ -1,9 +1,13 @@
 #include "command_bridge.hpp"
 
+#include "split_json.hpp"
+
 #include <QMetaObject>
 #include <QThread>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace nolvara {
 
@@ -37,8 +41,18 @@ CommandBridge::Answer CommandBridge::runCommand(const std::string& name, const Q
     return {Failure, QStringLiteral("%1 failed with an internal error").arg(QString::fromStdString(name))};
   }
   if (!result.ok) return {Failure, QString::fromStdString(result.failure)};
-  if (static_cast<qsizetype>(result.json.size()) >= BulkAnswers::kThreshold)
-    return {BulkResult, bulk_.park(QByteArray::fromStdString(result.json))};
+  if (result.json.size() >= BulkAnswers::kThreshold) {
+    // The texts are moved, never copied: a journal's answer is tens of MB.
+    std::vector<std::string> parts;
+    if (auto split = splitJson(result.json)) {
+      result.json = std::string();  // freed before the answer is parked
+      parts.push_back(std::move(split->skeleton));
+      parts.push_back(std::move(split->strings));
+      return {SplitResult, bulk_.park(std::move(parts))};
+    }
+    parts.push_back(std::move(result.json));
+    return {BulkResult, bulk_.park(std::move(parts))};
+  }
   return {Result, QString::fromStdString(result.json)};
 }
 

@@ -4,7 +4,10 @@
 // the signal answered(callId, kind, payload):
 //   kind 0: payload is the result as JSON text;
 //   kind 1: payload is the failure text;
-//   kind 2: payload is the id of a large answer to fetch from nolvara://bridge/answer/<id>.
+//   kind 2: payload is the id of a large answer, whose JSON text is fetched from
+//           nolvara://bridge/answer/<id>/0;
+//   kind 3: the same for a large answer in the split form (split_json.hpp): the skeleton
+//           is part 0, the strings part 1.
 // Worker commands run on a thread pool; main-thread commands run here, to completion, before
 // the next message of the window is handled.
 
@@ -20,7 +23,7 @@ namespace nolvara {
 class CommandBridge : public QObject {
   Q_OBJECT
  public:
-  enum AnswerKind { Result = 0, Failure = 1, BulkResult = 2 };
+  enum AnswerKind { Result = 0, Failure = 1, BulkResult = 2, SplitResult = 3 };
 
   CommandBridge(CommandLayer& layer, BulkAnswers& bulk, QObject* parent = nullptr);
   ~CommandBridge() override;

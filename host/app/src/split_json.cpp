@@ -1,0 +1,294 @@
+#include "split_json.hpp"
+
+#include "platform.hpp"
+
+#include <charconv>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define NOLVARA_SPLIT_SSE2 1
+#endif
+
+namespace nolvara {
+
+namespace {
+
+// UTF-16 code units of valid UTF-8: one per character, two for those beyond U+FFFF, so the
+// bytes less the continuation bytes, plus one for each lead byte of four.
+std::size_t utf16Length(const char* p, std::size_t n) {
+  std::size_t units = n, i = 0;
+#ifdef NOLVARA_SPLIT_SSE2
+  // Per-byte counters (each comparison gives -1 for a hit) summed before they can overflow.
+  const __m128i continuation = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i beforeFourByte = _mm_set1_epi8(static_cast<char>(0xEF));
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    __m128i tails = zero, fours = zero;
+    for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      // As signed bytes 0x80..0xBF are -128..-65 and 0xF0..0xFF are -16..-1.
+      tails = _mm_sub_epi8(tails, _mm_cmplt_epi8(v, continuation));
+      fours = _mm_sub_epi8(fours, _mm_and_si128(_mm_cmpgt_epi8(v, beforeFourByte), _mm_cmplt_epi8(v, zero)));
+    }
+    const __m128i t = _mm_sad_epu8(tails, zero), f = _mm_sad_epu8(fours, zero);
+    units -= static_cast<std::size_t>(_mm_cvtsi128_si32(t) + _mm_cvtsi128_si32(_mm_srli_si128(t, 8)));
+    units += static_cast<std::size_t>(_mm_cvtsi128_si32(f) + _mm_cvtsi128_si32(_mm_srli_si128(f, 8)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if ((c & 0xC0) == 0x80) --units;
+    if (c >= 0xF0) ++units;
+  }
+  return units;
+}
+
+// Writes the code point as UTF-8 at out; returns the end.
+char* putUtf8(char* out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    *out++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+class Splitter {
+ public:
+  explicit Splitter(std::string_view json) : p_(json.data()), end_(json.data() + json.size()) {
+    body_.reserve(json.size() / 8 + 64);
+    strings_.reserve(json.size());
+  }
+
+  std::optional<SplitJson> run() {
+    if (!value(0)) return std::nullopt;
+    skipSpace();
+    if (p_ != end_) return std::nullopt;
+    SplitJson split;
+    split.skeleton.reserve(body_.size() + 24);
+    split.skeleton += '[';
+    appendNumber(split.skeleton, units_);
+    split.skeleton += ',';
+    split.skeleton += body_;
+    split.skeleton += ']';
+    split.strings = std::move(strings_);
+    return split;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 64;
+
+  void skipSpace() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  static void appendNumber(std::string& out, std::size_t n) {
+    char digits[24];
+    auto [last, ec] = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, last);
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+    body_ += word;
+    p_ += word.size();
+    return true;
+  }
+
+  bool number() {
+    const char* start = p_;
+    while (p_ < end_ && ((*p_ >= '0' && *p_ <= '9') || *p_ == '-' || *p_ == '+' || *p_ == '.' || *p_ == 'e' || *p_ == 'E'))
+      ++p_;
+    if (p_ == start) return false;
+    body_.append(start, p_);  // the page's JSON reader checks its form
+    return true;
+  }
+
+  // An object key goes into the skeleton as it is written.
+  bool key() {
+    const char* start = p_++;
+    while (p_ < end_ && *p_ != '"') {
+      if (static_cast<unsigned char>(*p_) < 0x20) return false;
+      p_ += *p_ == '\\' ? 2 : 1;
+    }
+    if (p_ >= end_) return false;
+    ++p_;
+    body_.append(start, p_);
+    return true;
+  }
+
+  bool hex4(std::uint32_t& out) {
+    if (end_ - p_ < 4) return false;
+    out = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = *p_++;
+      out <<= 4;
+      if (c >= '0' && c <= '9') out |= static_cast<std::uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f') out |= static_cast<std::uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') out |= static_cast<std::uint32_t>(c - 'A' + 10);
+      else return false;
+    }
+    return true;
+  }
+
+  bool escape() {
+    if (p_ >= end_) return false;
+    switch (*p_++) {
+      case '"': strings_ += '"'; return true;
+      case '\\': strings_ += '\\'; return true;
+      case '/': strings_ += '/'; return true;
+      case 'b': strings_ += '\b'; return true;
+      case 'f': strings_ += '\f'; return true;
+      case 'n': strings_ += '\n'; return true;
+      case 'r': strings_ += '\r'; return true;
+      case 't': strings_ += '\t'; return true;
+      case 'u': {
+        std::uint32_t cp;
+        if (!hex4(cp)) return false;
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return false;  // a low surrogate alone
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          std::uint32_t low;
+          if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+          p_ += 2;
+          if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        }
+        char encoded[4];
+        strings_.append(encoded, putUtf8(encoded, cp));
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+  // A string value: its text goes, unescaped, to the strings; its range to the skeleton.
+  bool stringValue() {
+    ++p_;
+    const std::size_t from = strings_.size();
+    for (;;) {
+      const char* run = p_;
+#ifdef NOLVARA_SPLIT_SSE2
+      const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
+      while (end_ - p_ >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                         _mm_cmpeq_epi8(_mm_max_epu8(v, control), control));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) {
+          p_ += __builtin_ctz(static_cast<unsigned>(mask));
+          break;
+        }
+        p_ += 16;
+      }
+#endif
+      while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+      strings_.append(run, p_);
+      if (p_ >= end_ || static_cast<unsigned char>(*p_) < 0x20) return false;
+      if (*p_ == '"') break;
+      ++p_;
+      if (!escape()) return false;
+    }
+    ++p_;
+    const std::string_view text(strings_.data() + from, strings_.size() - from);
+    if (!platform::isValidUtf8(text)) return false;
+    body_ += '"';
+    appendNumber(body_, units_);
+    body_ += ',';
+    units_ += utf16Length(text.data(), text.size());
+    appendNumber(body_, units_);
+    body_ += '"';
+    return true;
+  }
+
+  bool value(int depth) {
+    if (depth > kMaxDepth) return false;
+    skipSpace();
+    if (p_ >= end_) return false;
+    switch (*p_) {
+      case '"': return stringValue();
+      case '{': return members(depth);
+      case '[': return elements(depth);
+      case 't': return literal("true");
+      case 'f': return literal("false");
+      case 'n': return literal("null");
+      default: return number();
+    }
+  }
+
+  bool members(int depth) {
+    body_ += '{';
+    ++p_;
+    skipSpace();
+    if (p_ < end_ && *p_ == '}') {
+      body_ += '}';
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      skipSpace();
+      if (p_ >= end_ || *p_ != '"' || !key()) return false;
+      skipSpace();
+      if (p_ >= end_ || *p_ != ':') return false;
+      body_ += ':';
+      ++p_;
+      if (!value(depth + 1)) return false;
+      skipSpace();
+      if (p_ >= end_) return false;
+      if (*p_ == '}') {
+        body_ += '}';
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      body_ += ',';
+      ++p_;
+    }
+  }
+
+  bool elements(int depth) {
+    body_ += '[';
+    ++p_;
+    skipSpace();
+    if (p_ < end_ && *p_ == ']') {
+      body_ += ']';
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      if (!value(depth + 1)) return false;
+      skipSpace();
+      if (p_ >= end_) return false;
+      if (*p_ == ']') {
+        body_ += ']';
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      body_ += ',';
+      ++p_;
+    }
+  }
+
+  const char* p_;
+  const char* end_;
+  std::string body_;
+  std::string strings_;
+  std::size_t units_ = 0;
+};
+
+}  // namespace
+
+std::optional<SplitJson> splitJson(std::string_view json) { return Splitter(json).run(); }
+
+}  // namespace nolvara
