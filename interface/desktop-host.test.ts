@@ -26,9 +26,13 @@ describe('desktop host transport', () => {
     const channel = fakeChannel();
     const requested: string[] = [];
     const bulk = new Map([
-      ['big/0', '[{"path":"Дела/а.md","text":"🌅\\u2028","hash":null}]'],
-      ['split/0', '[5,{"path":"0,3","text":"3,5"}]'], // UTF-16 code units: 🌅 is two
+      // The split form; ranges count UTF-16 code units, so 🌅 counts two.
+      ['split/0', '[5,{"path":"0,3","text":"3,5"}]'],
       ['split/1', 'а🌅\u2028б'],
+      // An answer the host could not split: its JSON text after a space, the strings ignored.
+      ['whole/0', ' [{"path":"Дела/а.md","text":"🌅\\u2028","hash":null}]'],
+      ['whole/1', 'ignored'],
+      ['half/1', '']
     ]);
     const host = createDesktopHost(channel.bridge, async (url) => {
       requested.push(url);
@@ -42,8 +46,9 @@ describe('desktop host transport', () => {
     const cases: { name: string; kind: number; payload: string; expected: object }[] = [
       { name: 'choose', kind: 0, payload: 'null', expected: { value: null } },
       { name: 'write', kind: 1, payload: 'conflict Дела/а.md', expected: { failure: 'conflict Дела/а.md' } },
-      { name: 'load', kind: 2, payload: 'big', expected: { value: [{ path: 'Дела/а.md', text: '🌅\u2028', hash: null }] } },
-      { name: 'choose', kind: 3, payload: 'split', expected: { value: { path: 'а🌅', text: '\u2028б' } } },
+      { name: 'load', kind: 2, payload: 'whole', expected: { value: [{ path: 'Дела/а.md', text: '🌅\u2028', hash: null }] } },
+      { name: 'choose', kind: 2, payload: 'split', expected: { value: { path: 'а🌅', text: '\u2028б' } } },
+      { name: 'history', kind: 2, payload: 'half', expected: { failure: 'The answer to history could not be collected from the host' } },
       { name: 'changed', kind: 2, payload: 'collected-already', expected: { failure: 'The answer to changed could not be collected from the host' } },
       { name: 'pick', kind: 0, payload: '["a.md","x"]', expected: { value: ['a.md', 'x'] } },
       { name: 'link', kind: 0, payload: '{broken', expected: { failure: 'The answer to link is not valid JSON' } },
@@ -57,16 +62,17 @@ describe('desktop host transport', () => {
     channel.answer(9999, 0, '1');
     const outcomes = await Promise.all(pending);
     outcomes.forEach((outcome, i) => expect(outcome, cases[i].name).toEqual(cases[i].expected));
-    expect(requested.sort()).toEqual(['big/0', 'collected-already/0', 'split/0', 'split/1'].map((part) => BULK_ANSWER_URL + part));
+    const parts = ['whole', 'split', 'half', 'collected-already'].flatMap((id) => [`${id}/0`, `${id}/1`]);
+    expect(requested.sort()).toEqual(parts.sort().map((part) => BULK_ANSWER_URL + part));
   });
 
   it('settles answers in the order the host gave them, while a large one is still being read', async () => {
     const channel = fakeChannel();
     let release!: () => void;
     const slow = new Promise<void>((r) => (release = r));
-    const host = createDesktopHost(channel.bridge, async () => {
+    const host = createDesktopHost(channel.bridge, async (url) => {
       await slow;
-      return '[1,2,3]';
+      return url.endsWith('/0') ? '[3,["0,1","1,2","2,3"]]' : '123';
     });
     const settledOrder: string[] = [];
     const history = host.invoke('history', {}).then((v) => settledOrder.push(`history ${JSON.stringify(v)}`));
@@ -77,7 +83,7 @@ describe('desktop host transport', () => {
     expect(settledOrder).toEqual([]);
     release();
     await Promise.all([history, show]);
-    expect(settledOrder).toEqual(['history [1,2,3]', 'show path']);
+    expect(settledOrder).toEqual(['history ["1","2","3"]', 'show path']);
   });
 
   it('never takes an answer meant for the page before a reload', async () => {

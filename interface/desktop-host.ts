@@ -43,10 +43,9 @@ export const BULK_ANSWER_URL = 'nolvara://bridge/answer/';
 const enum AnswerKind {
   Result = 0,
   Failure = 1,
-  // Part 0 is the JSON text.
+  // Part 0 is the skeleton, part 1 the strings (see joinSplitAnswer); a part 0 that begins
+  // with a space is the whole answer's JSON text instead.
   Bulk = 2,
-  // Part 0 is the skeleton, part 1 the strings; see joinSplitAnswer.
-  Split = 3,
 }
 
 // The split form of a large answer: the host moved every string value, unescaped, into one
@@ -89,16 +88,16 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
   const calls = new Map<number, { name: string; resolve: (v: unknown) => void; reject: (text: string) => void }>();
   const listeners = new Set<(payload: JournalChangePayload) => void>();
 
-  const collect = async (name: string, id: string, split: boolean): Promise<unknown> => {
-    let parts: string[];
+  const collect = async (name: string, id: string): Promise<unknown> => {
+    let skeleton: string, strings: string;
     try {
-      // Both parts at once: the skeleton arrives while the strings are still coming.
-      parts = await Promise.all((split ? [0, 1] : [0]).map((part) => readText(`${BULK_ANSWER_URL}${id}/${part}`)));
+      // Both parts at once: the host writes the skeleton while the strings are coming.
+      [skeleton, strings] = await Promise.all([0, 1].map((part) => readText(`${BULK_ANSWER_URL}${id}/${part}`)));
     } catch {
       throw `The answer to ${name} could not be collected from the host`;
     }
     try {
-      return split ? joinSplitAnswer(parts[0], parts[1]) : JSON.parse(parts[0]);
+      return skeleton.startsWith(' ') ? JSON.parse(skeleton) : joinSplitAnswer(skeleton, strings);
     } catch {
       throw `The answer to ${name} is not valid JSON`;
     }
@@ -114,8 +113,8 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
     let outcome: Promise<unknown>;
     if (kind === AnswerKind.Failure) {
       outcome = Promise.reject(payload);
-    } else if (kind === AnswerKind.Bulk || kind === AnswerKind.Split) {
-      outcome = collect(call.name, payload, kind === AnswerKind.Split);
+    } else if (kind === AnswerKind.Bulk) {
+      outcome = collect(call.name, payload);
     } else {
       try {
         outcome = Promise.resolve(JSON.parse(payload));

@@ -1,21 +1,50 @@
 #pragma once
 // Large command answers travel outside the message channel: the host parks the answer's
-// texts (one, or more for a split answer) under a random one-shot id, and the page fetches
-// each as UTF-8 bytes from the program's own scheme at <id>/<part number>. Each part is good
-// for exactly one fetch; nothing is ever served twice.
+// texts under a random one-shot id, and the page fetches each as UTF-8 bytes from the
+// program's own scheme at <id>/<part number>. Each part is good for exactly one fetch;
+// nothing is ever served twice. A text may still be being written by a worker while the page
+// reads it: the page then gets its bytes as they become final.
 
 #include <QIODevice>
 #include <QString>
+#include <QTimer>
 
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace nolvara {
+
+// One text of a parked answer, written by one thread and read by others.
+class BulkText {
+ public:
+  BulkText() = default;
+  explicit BulkText(std::string finished);
+
+  // Writer side. reserve() fixes the room of the text before anything is published, so that
+  // its bytes never move; publish(n) makes the first n bytes readable; finish() all of them.
+  std::string& buffer() { return text_; }
+  void reserve(std::size_t capacity);
+  void publish(std::size_t ready);
+  void finish();
+  // For a text that is written in one piece at the end.
+  void finishWith(std::string text);
+
+  struct View {
+    const char* data = nullptr;
+    std::size_t ready = 0;
+    bool finished = false;
+  };
+  View view() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+  View view_;
+};
 
 class BulkAnswers {
  public:
@@ -24,10 +53,10 @@ class BulkAnswers {
   // Answers the page never collected (it reloaded meanwhile) are dropped beyond this many.
   static constexpr std::size_t kMaxPending = 32;
 
-  using Text = std::shared_ptr<const std::string>;
+  using Text = std::shared_ptr<BulkText>;
 
-  // Parks the texts, moved in, and returns the id. Safe from any thread.
-  QString park(std::vector<std::string> parts);
+  // Parks the texts and returns the id. Safe from any thread.
+  QString park(std::vector<Text> parts);
   // Hands out a part once; nullptr for an unknown id, a part out of range or one already
   // collected. An answer is forgotten once all its parts are collected.
   Text collect(const QString& id, std::size_t part);
@@ -42,22 +71,27 @@ class BulkAnswers {
   std::deque<Parked> pending_;
 };
 
-// Serves a parked text in the engine's own read sizes, straight from the parked copy.
+// Serves a parked text to the web engine straight from the parked copy, in the engine's own
+// read sizes, and while it is still being written, as its bytes become final.
 class BulkTextDevice : public QIODevice {
   Q_OBJECT
  public:
   explicit BulkTextDevice(BulkAnswers::Text text, QObject* parent = nullptr);
-  bool isSequential() const override { return false; }
-  qint64 size() const override { return static_cast<qint64>(text_->size()); }
-  bool seek(qint64 pos) override;
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override;
+  bool atEnd() const override;
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override;
   qint64 writeData(const char*, qint64) override { return -1; }
 
  private:
+  void poll();
+
   BulkAnswers::Text text_;
   std::size_t offset_ = 0;
+  std::size_t seen_ = 0;
+  QTimer poll_;
 };
 
 }  // namespace nolvara

@@ -42,16 +42,25 @@ CommandBridge::Answer CommandBridge::runCommand(const std::string& name, const Q
   }
   if (!result.ok) return {Failure, QString::fromStdString(result.failure)};
   if (result.json.size() >= BulkAnswers::kThreshold) {
-    // The texts are moved, never copied: a journal's answer is tens of MB.
-    std::vector<std::string> parts;
-    if (auto split = splitJson(result.json)) {
-      result.json = std::string();  // freed before the answer is parked
-      parts.push_back(std::move(split->skeleton));
-      parts.push_back(std::move(split->strings));
-      return {SplitResult, bulk_.park(std::move(parts))};
-    }
-    parts.push_back(std::move(result.json));
-    return {BulkResult, bulk_.park(std::move(parts))};
+    // The page starts reading the strings while the rest is still being split; the texts are
+    // moved, never copied.
+    auto skeleton = std::make_shared<BulkText>();
+    auto strings = std::make_shared<BulkText>();
+    strings->reserve(result.json.size());
+    Answer answer{BulkResult, bulk_.park({skeleton, strings})};
+    answer.then = [skeleton, strings, json = std::move(result.json)]() mutable {
+      auto split = splitJsonInto(json, strings->buffer(), [&](std::size_t ready) { strings->publish(ready); });
+      strings->finish();
+      if (split) {
+        skeleton->finishWith(std::move(*split));
+      } else {
+        // Not splittable: the whole JSON text, which the page tells from a skeleton by its
+        // leading space; the strings sent so far are ignored.
+        json.insert(json.begin(), ' ');
+        skeleton->finishWith(std::move(json));
+      }
+    };
+    return answer;
   }
   return {Result, QString::fromStdString(result.json)};
 }
@@ -65,15 +74,18 @@ void CommandBridge::invoke(int callId, const QString& name, const QString& argsJ
   }
   if (*thread == CommandThread::Main) {
     const Answer a = runCommand(command, argsJson);
+    if (a.then) a.then();
     emit answered(callId, a.kind, a.payload);
     return;
   }
   // Leave the main thread at once: decoding, the work and the encoding all happen on a worker.
   pool_.start([this, callId, command, argsJson] {
     Answer a = runCommand(command, argsJson);
+    auto then = std::move(a.then);
     QMetaObject::invokeMethod(
-        this, [this, callId, a = std::move(a)] { emit answered(callId, a.kind, a.payload); },
+        this, [this, callId, kind = a.kind, payload = a.payload] { emit answered(callId, kind, payload); },
         Qt::QueuedConnection);
+    if (then) then();
   });
 }
 

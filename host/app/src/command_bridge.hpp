@@ -4,10 +4,9 @@
 // the signal answered(callId, kind, payload):
 //   kind 0: payload is the result as JSON text;
 //   kind 1: payload is the failure text;
-//   kind 2: payload is the id of a large answer, whose JSON text is fetched from
-//           nolvara://bridge/answer/<id>/0;
-//   kind 3: the same for a large answer in the split form (split_json.hpp): the skeleton
-//           is part 0, the strings part 1.
+//   kind 2: payload is the id of a large answer in the split form (split_json.hpp), fetched
+//           from nolvara://bridge/answer/<id>/<part>: the skeleton is part 0, the strings
+//           part 1. A part 0 beginning with a space is instead the whole answer's JSON text.
 // Worker commands run on a thread pool; main-thread commands run here, to completion, before
 // the next message of the window is handled.
 
@@ -18,12 +17,14 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
+
 namespace nolvara {
 
 class CommandBridge : public QObject {
   Q_OBJECT
  public:
-  enum AnswerKind { Result = 0, Failure = 1, BulkResult = 2, SplitResult = 3 };
+  enum AnswerKind { Result = 0, Failure = 1, BulkResult = 2 };
 
   CommandBridge(CommandLayer& layer, BulkAnswers& bulk, QObject* parent = nullptr);
   ~CommandBridge() override;
@@ -44,6 +45,8 @@ class CommandBridge : public QObject {
   struct Answer {
     AnswerKind kind;
     QString payload;
+    // Work that finishes a large answer after the page was told where to read it.
+    std::function<void()> then = {};
   };
   Answer runCommand(const std::string& name, const QString& argsJson);
 

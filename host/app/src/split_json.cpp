@@ -66,28 +66,31 @@ char* putUtf8(char* out, std::uint32_t cp) {
 
 class Splitter {
  public:
-  explicit Splitter(std::string_view json) : p_(json.data()), end_(json.data() + json.size()) {
+  Splitter(std::string_view json, std::string& strings, const SplitProgress& progress)
+      : p_(json.data()), end_(json.data() + json.size()), strings_(strings), progress_(progress) {
     body_.reserve(json.size() / 8 + 64);
+    strings_.clear();
     strings_.reserve(json.size());
   }
 
-  std::optional<SplitJson> run() {
+  std::optional<std::string> run() {
     if (!value(0)) return std::nullopt;
     skipSpace();
     if (p_ != end_) return std::nullopt;
-    SplitJson split;
-    split.skeleton.reserve(body_.size() + 24);
-    split.skeleton += '[';
-    appendNumber(split.skeleton, units_);
-    split.skeleton += ',';
-    split.skeleton += body_;
-    split.skeleton += ']';
-    split.strings = std::move(strings_);
-    return split;
+    std::string skeleton;
+    skeleton.reserve(body_.size() + 24);
+    skeleton += '[';
+    appendNumber(skeleton, units_);
+    skeleton += ',';
+    skeleton += body_;
+    skeleton += ']';
+    if (progress_) progress_(strings_.size());
+    return skeleton;
   }
 
  private:
   static constexpr int kMaxDepth = 64;
+  static constexpr std::size_t kProgressStep = 256 * 1024;
 
   void skipSpace() {
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
@@ -208,6 +211,7 @@ class Splitter {
     units_ += utf16Length(text.data(), text.size());
     appendNumber(body_, units_);
     body_ += '"';
+    if (progress_ && strings_.size() - published_ >= kProgressStep) progress_(published_ = strings_.size());
     return true;
   }
 
@@ -283,12 +287,24 @@ class Splitter {
   const char* p_;
   const char* end_;
   std::string body_;
-  std::string strings_;
+  std::string& strings_;
+  const SplitProgress& progress_;
+  std::size_t published_ = 0;
   std::size_t units_ = 0;
 };
 
 }  // namespace
 
-std::optional<SplitJson> splitJson(std::string_view json) { return Splitter(json).run(); }
+std::optional<std::string> splitJsonInto(std::string_view json, std::string& strings, const SplitProgress& progress) {
+  return Splitter(json, strings, progress).run();
+}
+
+std::optional<SplitJson> splitJson(std::string_view json) {
+  SplitJson split;
+  auto skeleton = splitJsonInto(json, split.strings, {});
+  if (!skeleton) return std::nullopt;
+  split.skeleton = std::move(*skeleton);
+  return split;
+}
 
 }  // namespace nolvara

@@ -110,3 +110,24 @@ TEST(SplitJson, RefusesWhatThePageCouldNotRebuildExactly) {
   };
   for (const std::string& text : refused) EXPECT_FALSE(splitJson(text).has_value()) << text;
 }
+
+TEST(SplitJson, PublishedBytesOfTheStringsAreFinal) {
+  json records = json::array();
+  for (int i = 0; i < 2000; ++i)
+    records.push_back({{"path", "Дни/" + std::to_string(i) + ".md"}, {"text", std::string(700, 'x') + "\n🌅 \"" + std::to_string(i)}, {"hash", "ab"}});
+  const std::string text = records.dump();
+  std::string strings;
+  std::vector<std::pair<std::size_t, std::string>> seen;
+  auto skeleton = nolvara::splitJsonInto(text, strings, [&](std::size_t ready) {
+    ASSERT_LE(ready, strings.size());
+    seen.emplace_back(ready, strings.substr(0, ready));
+  });
+  ASSERT_TRUE(skeleton.has_value());
+  ASSERT_GT(seen.size(), 2u) << "published in steps";
+  EXPECT_EQ(seen.back().first, strings.size()) << "and all of it at the end";
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (i) EXPECT_GE(seen[i].first, seen[i - 1].first);
+    EXPECT_EQ(strings.compare(0, seen[i].first, seen[i].second), 0) << "published bytes never change";
+  }
+  EXPECT_EQ(rebuild({*skeleton, strings}), records);
+}
