@@ -57,14 +57,24 @@ export function joinSplitAnswer(skeleton: string, strings: string): unknown {
   const outline: unknown = JSON.parse(skeleton);
   if (!Array.isArray(outline) || outline.length !== 2 || outline[0] !== strings.length)
     throw new Error('the strings of a split answer are not the ones its skeleton names');
+  const broken = () => new Error('a range of a split answer is broken');
+  // "start,end" in decimal digits, read without making more strings (there is one per text).
+  const range = (value: string): string => {
+    let start = 0;
+    let end = 0;
+    let i = 0;
+    let c = value.charCodeAt(0);
+    if (!(c >= 48 && c <= 57)) throw broken();
+    for (; c >= 48 && c <= 57; c = value.charCodeAt(++i)) start = start * 10 + c - 48;
+    if (c !== 44) throw broken();
+    c = value.charCodeAt(++i);
+    if (!(c >= 48 && c <= 57)) throw broken();
+    for (; c >= 48 && c <= 57; c = value.charCodeAt(++i)) end = end * 10 + c - 48;
+    if (i !== value.length || start > end || end > strings.length) throw broken();
+    return strings.slice(start, end);
+  };
   const restore = (value: unknown): unknown => {
-    if (typeof value === 'string') {
-      const comma = value.indexOf(',');
-      const start = Number(value.slice(0, comma));
-      const end = Number(value.slice(comma + 1));
-      if (comma < 1 || !(start <= end && end <= strings.length)) throw new Error('a range of a split answer is broken');
-      return strings.slice(start, end);
-    }
+    if (typeof value === 'string') return range(value);
     if (Array.isArray(value)) {
       for (let i = 0; i < value.length; i++) value[i] = restore(value[i]);
     } else if (value !== null && typeof value === 'object') {
