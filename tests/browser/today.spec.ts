@@ -209,6 +209,7 @@ test.describe('the focus timer', () => {
   test('pause, resume, rest at zero, minimise and the sidebar button', async ({ page }) => {
     const t = task({ title: 'Короткое', date: TODAY, main: 'yes', minutes: '1' });
     await openApp(page, { files: [anchor('2026-12-14'), day(TODAY), t] });
+    await holdClock(page); // only the clock steps below move the timer
     await page.getByRole('button', { name: 'Фокус' }).click();
     await page.clock.runFor(10_000);
     await expect(page.getByRole('timer')).toHaveText('00:50');
