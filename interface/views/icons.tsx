@@ -34,6 +34,7 @@ import {
   X,
   type LucideIcon,
 } from 'lucide-preact';
+import type { PageKey } from './shell-state';
 
 export const ICON_STROKE = 1.65;
 
@@ -68,19 +69,8 @@ export const IconRestart = line(RotateCcw);
 export const IconFolder = line(FolderOpen);
 export const IconSettings = line(Settings);
 
-export type SectionKey =
-  | 'today'
-  | 'inbox'
-  | 'week'
-  | 'notes'
-  | 'projects'
-  | 'season'
-  | 'year'
-  | 'review'
-  | 'archive'
-  | 'restart'
-  | 'folder'
-  | 'settings';
+// Every page has a section icon, and so has the settings dialog, which is no page.
+export type SectionKey = Exclude<PageKey, 'focus'> | 'settings';
 
 export const sectionIcon: Record<SectionKey, FunctionComponent<IconProps>> = {
   today: IconToday,
