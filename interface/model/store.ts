@@ -5,6 +5,7 @@
 
 import { computed, signal, type ReadonlySignal, type Signal } from '@preact/signals-core';
 import { dayKeyOf, minutesOfDay } from './calendar';
+import type { ConflictCopy } from './conflict-copies';
 import type { Entry } from './entry';
 
 export interface Store {
@@ -12,6 +13,8 @@ export interface Store {
   // host delivered them, new ones appended. Replaced as a whole on every change, so an
   // unchanged array identity means an unchanged list.
   readonly entries: Signal<Entry[]>;
+  // Second files of entries left by a file-sync tool, set apart from `entries` until resolved.
+  readonly copies: Signal<ConflictCopy[]>;
   // Folder of the open journal as the host reported it; empty when none.
   readonly journalPath: Signal<string>;
   // Names the open journal in every command; empty when none.
@@ -47,6 +50,7 @@ export function createStore(today: string = dayKeyOf(), clockMinutes: number = m
   const practice = signal(false);
   return {
     entries: signal<Entry[]>([]),
+    copies: signal<ConflictCopy[]>([]),
     journalPath,
     token: signal(''),
     skipped: signal(0),

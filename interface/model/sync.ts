@@ -8,6 +8,7 @@
 
 import { host as currentHost, type Host, type JournalChangePayload } from '../bridge';
 import { dayKeyOf } from './calendar';
+import { COPY_SETTLED, resolveCopy, splitCopies, type Keep } from './conflict-copies';
 import { makeEntry, newUid, readRecord, writeEntry, type Entry, type FileRecord } from './entry';
 import { indexOf } from './journal-index';
 import type { Store } from './store';
@@ -151,6 +152,7 @@ export class Sync {
     this.cancelDebounce();
     store.pendingReload.value = false;
     store.undoList.value = [];
+    store.copies.value = [];
     const today = dayKeyOf(this.now());
     store.today.value = today;
     store.viewedDay.value = today;
@@ -211,9 +213,9 @@ export class Sync {
       }
       store.journalPath.value = path;
       store.token.value = token;
-      store.entries.value = entries;
+      this.setEntries(entries);
       store.skipped.value = files.length - entries.length;
-      opening = openingBatch(entries, mode, store.today.value, this.autoArchive());
+      opening = openingBatch(store.entries.value, mode, store.today.value, this.autoArchive());
     } catch (error) {
       this.report(error);
       return;
@@ -313,8 +315,15 @@ export class Sync {
       const entry = readRecord(record);
       if (entry) entries.push(entry);
     }
-    this.store.entries.value = entries;
+    this.setEntries(entries);
     this.store.skipped.value = records.length - entries.length;
+  }
+
+  // Every readable file of the journal: the entries, with the conflict copies set apart.
+  private setEntries(files: Entry[]): void {
+    const { entries, copies } = splitCopies(files);
+    this.store.entries.value = entries;
+    this.store.copies.value = copies;
   }
 
   private applyPartial(paths: readonly string[], records: FileRecord[]): void {
@@ -330,7 +339,7 @@ export class Sync {
       fresh.push(entry);
     }
     const requested = new Set(paths);
-    const list = store.entries.value;
+    const list = store.copies.value.length === 0 ? store.entries.value : [...store.entries.value, ...store.copies.value.map((c) => c.copy)];
     const held = list.filter((entry) => requested.has(entry.$path));
     const hashes = new Map(fresh.map((entry) => [entry.$path, entry.$hash]));
     // The files are as the list already has them (typically our own write coming back).
@@ -339,7 +348,7 @@ export class Sync {
     if (unchanged) return;
     // Files the host did not return are gone; the returned ones take their place at the end.
     const kept = list.filter((entry) => !requested.has(entry.$path));
-    store.entries.value = mergeInto(kept, fresh);
+    this.setEntries(mergeInto(kept, fresh));
   }
 
   // ------------------------------------------------------------------------------------------
@@ -399,6 +408,22 @@ export class Sync {
         void this.reload([]);
       }
     }
+  }
+
+  // "Keep this one" / "Keep the other" for a conflict copy of an entry.
+  resolveCopy(copyPath: string, keep: Keep): Promise<boolean> {
+    return resolveCopy(
+      {
+        store: this.store,
+        save: (batch) => this.save(batch, false),
+        settle: (request) => this.host.invoke('settle', request),
+        report: (error) => this.report(error),
+        reloadAll: () => void this.reload([]),
+        settled: () => this.ui.showToast(t(COPY_SETTLED.ru, COPY_SETTLED.en)),
+      },
+      copyPath,
+      keep,
+    );
   }
 
   savePlan(plan: Plan | null): Promise<boolean> {
