@@ -1,6 +1,7 @@
 #include "command_layer.hpp"
 
 #include "command_args.hpp"
+#include "conflict_copy.hpp"
 #include "fs.hpp"
 #include "journal_state.hpp"
 #include "outside_addresses.hpp"
@@ -111,6 +112,20 @@ Answer CommandLayer::State::dispatch(std::string_view name, const nlohmann::json
     if (!files) return std::move(files).takeFailure();
     return journal.guarded(*token, [&](const fs::path& root) {
       return jsonOf(vault::write(root, *files));
+    });
+  }
+  if (name == "settle") {
+    auto token = in.text("token");
+    if (!token) return std::move(token).takeFailure();
+    auto path = in.text("path");
+    if (!path) return std::move(path).takeFailure();
+    auto hash = in.text("hash");
+    if (!hash) return std::move(hash).takeFailure();
+    auto own = in.text("own");
+    if (!own) return std::move(own).takeFailure();
+    return journal.guarded(*token, [&](const fs::path& root) -> Answer {
+      if (auto settled = vault::settle(root, *path, *hash, *own); !settled) return std::move(settled).takeFailure();
+      return std::string("null");
     });
   }
   if (name == "pick") {
@@ -256,8 +271,8 @@ CommandLayer::CommandLayer(ShellServices& services, std::string appId)
 CommandLayer::~CommandLayer() { shutdown(); }
 
 std::optional<CommandThread> CommandLayer::threadOf(std::string_view name) {
-  static constexpr std::array<std::string_view, 5> kWorker = {"choose", "load", "changed", "write",
-                                                              "pick"};
+  static constexpr std::array<std::string_view, 6> kWorker = {"choose", "load", "changed", "write",
+                                                              "pick",   "settle"};
   static constexpr std::array<std::string_view, 3> kMain = {"history", "show", "link"};
   for (auto n : kWorker) {
     if (n == name) return CommandThread::Worker;

@@ -49,6 +49,12 @@ TEST(ChangeFilter, Table) {
       {"backslash separators", K::Other, {"Дни\\a.md"}, Paths{"Дни/a.md"}},
       {"kept and skipped", K::Other, {"Дни/x.MD", "Цели/g.md"}, Paths{"Цели/g.md"}},
       {"not valid Unicode is skipped", K::Other, {"Дни/\xff.md", "Дни/ok.md"}, Paths{"Дни/ok.md"}},
+      // File-sync tools: their temporary files and own folders never name an entry; the
+      // rename of a finished download does, and so does a conflict copy.
+      {"sync tool folders", K::Other, {".stfolder", ".stversions/Дни/a~20261218-153012.md", ".dropbox.cache/x.md", ".sync_5f3a.db"}, std::nullopt},
+      {"sync tool temporary files", K::Other, {"Дни/.syncthing.a.md.tmp", "Дни/~syncthing~a.md.tmp", "Дни/.a.md.~1f2e3d4c"}, std::nullopt},
+      {"a download renamed into place", K::Other, {"Дела/.syncthing.t.md.tmp", "Дела/t.md"}, Paths{"Дела/t.md"}},
+      {"a conflict copy", K::Other, {"Дела/t.sync-conflict-20261218-153012-ABCDEFG.md"}, Paths{"Дела/t.sync-conflict-20261218-153012-ABCDEFG.md"}},
   };
   for (const auto& c : cases) {
     ChangeNotice notice{c.kind, {}};

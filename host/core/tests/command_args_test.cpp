@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandDispatch, ThreadOfEachCommand) {
   using nolvara::CommandLayer;
   using nolvara::CommandThread;
-  for (auto name : {"choose", "load", "changed", "write", "pick"}) {
+  for (auto name : {"choose", "load", "changed", "write", "pick", "settle"}) {
     EXPECT_EQ(CommandLayer::threadOf(name), CommandThread::Worker) << name;
   }
   for (auto name : {"history", "show", "link"}) {

@@ -195,9 +195,10 @@ TEST_F(JournalOpening, GuardSeesTheFolderItselfNotItsPath) {
 
 TEST_F(JournalOpening, GuardedCommandsBeforeAnyJournal) {
   const json args{{"token", ""}, {"paths", json::array()}, {"files", json::array()},
-                  {"id", kUid},  {"attachments", false},  {"note", false}};
+                  {"id", kUid},  {"attachments", false},  {"note", false},
+                  {"path", "Дела/a.md"}, {"hash", ""}, {"own", "Дела/b.md"}};
   shell.dialogAnswers.push_back((place / "x").string());
-  for (const char* cmd : {"load", "changed", "write", "history", "show", "pick"}) {
+  for (const char* cmd : {"load", "changed", "write", "history", "show", "pick", "settle"}) {
     EXPECT_EQ(failure(layer, cmd, args), "closed") << cmd;
   }
 }
