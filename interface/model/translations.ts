@@ -362,4 +362,15 @@ export const TRANSLATIONS: ReadonlyMap<string, string> = new Map<string, string>
   ["Закрыть папку, оставив файлы на месте", "Close folder and keep files in place"],
   // Settings
   ["Все разделы", "All sections"],
+  // Conflict copies from file-sync tools
+  ["Есть копия с другого компьютера", "A copy from another computer"],
+  ["Оба компьютера изменили эту запись. Различия выделены; выберите текст, который останется. Другой сохранится в истории.", "Both computers changed this entry. Differences are highlighted; choose the text to keep. The other one stays in History."],
+  ["Поле", "Field"],
+  ["Этот", "This one"],
+  ["Другой", "The other"],
+  ["Текст", "Text"],
+  ["Оставить этот", "Keep this one"],
+  ["Оставить другой", "Keep the other"],
+  ["Копия убрана, её текст сохранён в истории", "Copy removed; its text is kept in History"],
+  ["Копии с других компьютеров", "Copies from other computers"],
 ]);

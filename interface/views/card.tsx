@@ -9,6 +9,7 @@ import { canArchive, toggleArchived } from '../model/tasks';
 import { t } from '../model/texts';
 import { cardStop, newGoalKind, newGoalOpen, newGoalTitle, savePlan } from './card-actions';
 import { cardPlan } from '../model/card';
+import { CopyNotices } from './conflict-copy';
 import { registerDialog } from './dialog';
 import { IconAdd, IconAttach, IconHistory } from './icons';
 import { attachCopy, showAttachments } from './journal';
@@ -216,6 +217,7 @@ export function EntryCard() {
 
   return (
     <form class="stack card" onSubmit={submit}>
+      {stored ? <CopyNotices path={stored.$path} /> : null}
       {fixedTitle ? (
         <h2>{title}</h2>
       ) : (

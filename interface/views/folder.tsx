@@ -4,6 +4,7 @@
 import { store } from '../model/store';
 import { t } from '../model/texts';
 import { closeJournal, leavePractice, openJournal, sync } from './journal';
+import { CopyList } from './conflict-copy';
 import { registerPage } from './pages';
 import { useLanguage } from './language';
 
@@ -32,6 +33,7 @@ function FolderPage() {
         {t(' Markdown · ', ' Markdown · ')}
         {t('Пропущено', 'Skipped')} {store.skipped.value}
       </p>
+      <CopyList />
       <div class="row">
         <button type="button" class="btn-bordered" onClick={() => void sync.showFolder(false)}>
           {t('Открыть папку', 'Open folder')}

@@ -8,6 +8,7 @@ import { restoreEntry, toggleDone } from '../model/tasks';
 import { t } from '../model/texts';
 import { IconMore, IconRowChevron, IconStar, IconTaskCircle } from './icons';
 import { openCard, openResolve, openTaskMenu, savePlan, toggleMainOf } from './card-actions';
+import { CopyMark } from './conflict-copy';
 import { navigate } from './shell';
 import { LIST_STEP, listLimit } from './shell-state';
 
@@ -45,6 +46,7 @@ export function TaskRow({ task }: { task: Entry }) {
         <span class={done ? 'done' : undefined}>{title}</span>
         {meta ? <span class="small">{meta}</span> : null}
       </button>
+      <CopyMark entry={task} />
       {numberField(task, 'moves') >= 2 && !done ? (
         <button type="button" class="btn-link" onClick={() => openResolve(task)}>
           {t('Разобрать', 'Review')}

@@ -32,6 +32,7 @@ import { navigate, openDialog } from './shell';
 import { startDay } from './day-actions';
 import { drafts, setDraft } from './shell-state';
 import { TaskList } from './tasks';
+import { CopyMark } from './conflict-copy';
 
 function Banner({ day, onEmptyClick }: { day: Entry; onEmptyClick: () => void }) {
   const closed = day.closed === 'yes';
@@ -327,6 +328,7 @@ export function TodayPage() {
         <h1>{formatDate(viewed, lang, 'long')}</h1>
         {isPauseWeek(viewed, derived.anchor.value) ? <span class="small">{t('Неделя паузы', 'Rest week')}</span> : null}
       </div>
+      <CopyMark entry={day} />
       <Banner day={day} onEmptyClick={() => intentRef.current?.focus()} />
       {closed ? (
         <ClosedDay day={day} />
