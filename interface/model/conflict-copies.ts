@@ -39,6 +39,8 @@ export function copiedName(fileName: string): string | null {
   return found ? name : null;
 }
 
+const UPPER_UID = /^[^a-z]*$/;
+
 function folderOf(path: string): string {
   return path.slice(0, path.indexOf('/') + 1);
 }
@@ -92,32 +94,37 @@ export function splitCopies(list: readonly Entry[]): SplitJournal {
 
   // By name: cheap to rule out, since nearly every name has no " (" and no ".sync-conflict-".
   for (const entry of list) {
-    const name = nameOf(entry.$path);
-    if (!name.includes('.sync-conflict-') && !name.includes('conflicted copy')) continue;
-    const original = copiedName(name);
+    const path = entry.$path;
+    if (!path.includes('.sync-conflict-') && !path.includes('conflicted copy')) continue;
+    const original = copiedName(nameOf(path));
     if (original === null) continue;
     const ownPath = folderOf(entry.$path) + original;
     if (ownPath !== entry.$path && paths.has(ownPath)) ownPathOf.set(entry, ownPath);
   }
 
-  // By uid, within one folder, among the files not yet set apart.
-  const byUid = new Map<string, Entry[]>();
-  let shared = false;
+  const byName = ownPathOf.size > 0;
+  // By uid, within one folder, among the files not yet set apart. One map per kind; the uid
+  // as stored in most files is found without making a new string.
+  const byUid = new Map<string, Map<string, Entry | Entry[]>>();
+  const shared: Entry[][] = [];
   for (const entry of list) {
-    if (ownPathOf.has(entry) || entry.uid === undefined) continue;
-    const key = folderOf(entry.$path) + entry.uid.toUpperCase();
-    const holders = byUid.get(key);
-    if (holders) {
-      holders.push(entry);
-      shared = true;
-    } else byUid.set(key, [entry]);
-  }
-  if (shared) {
-    for (const holders of byUid.values()) {
-      if (holders.length < 2) continue;
-      const own = ownOf(holders);
-      for (const entry of holders) if (entry !== own) ownPathOf.set(entry, own.$path);
+    const uid = entry.uid;
+    if (uid === undefined || (byName && ownPathOf.has(entry))) continue;
+    let kind = byUid.get(entry.$kind);
+    if (!kind) byUid.set(entry.$kind, (kind = new Map()));
+    const key = UPPER_UID.test(uid) ? uid : uid.toUpperCase();
+    const held = kind.get(key);
+    if (held === undefined) kind.set(key, entry);
+    else if (Array.isArray(held)) held.push(entry);
+    else {
+      const holders = [held, entry];
+      kind.set(key, holders);
+      shared.push(holders);
     }
+  }
+  for (const holders of shared) {
+    const own = ownOf(holders);
+    for (const entry of holders) if (entry !== own) ownPathOf.set(entry, own.$path);
   }
 
   if (ownPathOf.size === 0) return { entries: list.slice(), copies: [] };
