@@ -4,12 +4,14 @@
 
 import { COPY_NOTICE, compareEntries, copiesOf, type ConflictCopy, type Keep } from '../model/conflict-copies';
 import { derived } from '../model/derived';
-import { KIND_NAMES, field, stem, type Entry } from '../model/entry';
+import { KIND_NAMES, entryText, field, stem, type Entry } from '../model/entry';
 import { store } from '../model/store';
 import { t } from '../model/texts';
 import { openCard } from './card-actions';
 import { sync } from './journal';
 import { useLanguage } from './language';
+import { closeDialog } from './shell';
+import { dialog, edited } from './shell-state';
 import './conflict-copy.css';
 
 function noticeText(): string {
@@ -26,8 +28,13 @@ export function CopyMark({ entry }: { entry: Entry }) {
   );
 }
 
-function resolve(copyPath: string, keep: Keep): void {
-  void sync.resolveCopy(copyPath, keep);
+// The card closes once the copy is settled, as after a save, unless it holds unsaved changes.
+async function resolve(copyPath: string, keep: Keep): Promise<void> {
+  const settled = await sync.resolveCopy(copyPath, keep);
+  const card = edited.value;
+  if (!settled || dialog.value !== 'edit' || !card) return;
+  const stored = derived.index.value.byPath(card.$path);
+  if (stored && entryText(stored) === entryText({ ...card, title: stored.title })) closeDialog();
 }
 
 // Field names as the card labels them; other fields show their own name.
@@ -97,10 +104,10 @@ function CopyCompare({ own, item }: { own: Entry; item: ConflictCopy }) {
         </table>
       </div>
       <div class="row">
-        <button type="button" class="btn-bordered" disabled={busy} onClick={() => resolve(item.copy.$path, 'own')}>
+        <button type="button" class="btn-bordered" disabled={busy} onClick={() => void resolve(item.copy.$path, 'own')}>
           {t('Оставить этот', 'Keep this one')}
         </button>
-        <button type="button" class="btn-bordered" disabled={busy} onClick={() => resolve(item.copy.$path, 'other')}>
+        <button type="button" class="btn-bordered" disabled={busy} onClick={() => void resolve(item.copy.$path, 'other')}>
           {t('Оставить другой', 'Keep the other')}
         </button>
       </div>

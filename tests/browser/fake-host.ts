@@ -94,6 +94,15 @@ export function installFakeHost(options: FakeHostOptions): void {
           }
           return out;
         }
+        case 'settle': {
+          // Removes a conflict copy whose hash still matches, as the real host does.
+          if (args.token !== token) throw 'changed';
+          const copy = files.get(args.path as string);
+          if (!copy || copy.hash !== args.hash) throw `conflict ${args.path}`;
+          if (!files.has(args.own as string)) throw `conflict ${args.own}`;
+          files.delete(args.path as string);
+          return null;
+        }
         case 'history':
           return [];
         case 'pick':

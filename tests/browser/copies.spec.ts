@@ -1,0 +1,88 @@
+// Conflict copies from a file-sync tool on screen: the entry shows once with a mark, its card
+// sets both texts side by side with the differences marked, each way of resolving sends the
+// right commands, and the folder page lists every unresolved copy with a link to its entry.
+import { expect, test } from '@playwright/test';
+import { anchor, day, fileText, main, openApp, task, TODAY, uid } from './journal';
+
+const DAY_COPY = `Дни/${TODAY} (Laptop's conflicted copy ${TODAY}).md`;
+
+function copyOf(file: { path: string; text: string }, path: string, text = file.text) {
+  return { path, text };
+}
+
+test('a day with a copy from the other computer: "Keep this one" keeps the day and settles the copy', async ({ page }) => {
+  const mine = day(TODAY, { planned: 'yes' }, 'Quiet morning');
+  // The other computer made the same day on its own, with its own uid.
+  const theirs = copyOf(mine, DAY_COPY, day(TODAY, { planned: 'yes', stop: '1080' }, 'Quiet morning\nLong walk').text);
+  await openApp(page, { files: [anchor('2026-12-14'), mine, theirs], prefs: { lang: 'en' } });
+
+  const mark = main(page).getByRole('button', { name: 'A copy from another computer' });
+  await expect(mark).toHaveCount(1);
+  await mark.click();
+  const notice = page.getByRole('dialog').getByRole('region', { name: 'A copy from another computer' });
+  await expect(notice).toBeVisible();
+  // Fields and body lines side by side; only what differs is marked.
+  await expect(notice.getByRole('row', { name: /stop/ }).locator('mark')).toHaveText(['—', '1080']);
+  await expect(notice.getByRole('row', { name: /planned/ }).locator('mark')).toHaveCount(0);
+  await expect(notice.getByRole('row', { name: /Text/ })).toContainText('Quiet morning');
+  await expect(notice.locator('mark', { hasText: 'Long walk' })).toHaveCount(1);
+
+  const before = await page.evaluate(() => window.__fakeHost!.calls.length);
+  await notice.getByRole('button', { name: 'Keep this one' }).click();
+  await expect(page.getByText('Copy removed; its text is kept in History')).toBeVisible();
+  const calls = await page.evaluate((n) => window.__fakeHost!.calls.slice(n), before);
+  expect(calls.map((c) => c.name)).toEqual(['settle']);
+  expect(calls[0]!.args).toMatchObject({ path: DAY_COPY, own: `Дни/${TODAY}.md` });
+  expect(await fileText(page, DAY_COPY)).toBeUndefined();
+  expect(await fileText(page, `Дни/${TODAY}.md`)).toBe(mine.text);
+  // The unchanged card closes, as after a save.
+  await expect(page.getByRole('dialog')).toHaveCount(0);
+  await expect(mark).toHaveCount(0);
+});
+
+test('"Оставить другой" saves the copy text to the task own file with its uid, then settles the copy', async ({ page }) => {
+  const id = uid();
+  const mine = task({ uid: id, title: 'Купить яблоки', date: TODAY });
+  const copyPath = `Дела/${id}.sync-conflict-20261217-093000-ABCDEFG.md`;
+  const theirs = copyOf(mine, copyPath, task({ uid: id, title: 'Купить груши', date: TODAY }).text);
+  await openApp(page, { files: [anchor('2026-12-14'), mine, theirs] });
+
+  const rows = main(page).getByRole('listitem').filter({ hasText: /Купить (яблоки|груши)/ });
+  await expect(rows).toHaveCount(1);
+  await rows.getByRole('button', { name: 'Есть копия с другого компьютера' }).click();
+  const notice = page.getByRole('dialog', { name: 'Дело' }).getByRole('region', { name: 'Есть копия с другого компьютера' });
+  await expect(notice.getByRole('row', { name: /Название/ }).locator('mark')).toHaveText(['Купить яблоки', 'Купить груши']);
+  await notice.getByRole('button', { name: 'Оставить другой' }).click();
+
+  await expect(rows).toHaveText(/Купить груши/);
+  await expect(rows.getByRole('button', { name: 'Есть копия с другого компьютера' })).toHaveCount(0);
+  const names = await page.evaluate(() => window.__fakeHost!.calls.map((c) => c.name));
+  expect(names.slice(-2)).toEqual(['write', 'settle']);
+  expect(await fileText(page, mine.path)).toBe(theirs.text);
+  expect(await fileText(page, copyPath)).toBeUndefined();
+});
+
+test('the folder page lists every unresolved copy, each a link to its entry', async ({ page }) => {
+  const id = uid();
+  const mine = task({ uid: id, title: 'Сдать отчёт', date: TODAY });
+  const dayFile = day(TODAY, {}, 'Тихое утро');
+  await openApp(page, {
+    files: [
+      anchor('2026-12-14'),
+      mine,
+      dayFile,
+      copyOf(mine, `Дела/${id} (conflicted copy 2026-12-17 093000).md`),
+      copyOf(dayFile, `Дни/${TODAY}.sync-conflict-20261217-093000-ABCDEFG.md`),
+    ],
+  });
+  await page.getByRole('button', { name: 'Моя папка', exact: true }).click();
+  const list = main(page).getByRole('region', { name: 'Копии с других компьютеров' });
+  await expect(list.getByRole('listitem')).toHaveCount(2);
+  // The copies are not counted as entries of their own.
+  await expect(main(page).getByText(/^3 Markdown/)).toBeVisible();
+  await list.getByRole('button', { name: 'Дело: Сдать отчёт' }).click();
+  await expect(page.getByRole('dialog', { name: 'Дело' }).getByRole('region', { name: 'Есть копия с другого компьютера' })).toBeVisible();
+  await page.keyboard.press('Escape');
+  await list.getByRole('button', { name: `День: ${TODAY}` }).click();
+  await expect(page.getByRole('dialog', { name: 'День' }).getByRole('region', { name: 'Есть копия с другого компьютера' })).toBeVisible();
+});
