@@ -75,7 +75,7 @@ describe('setting copies apart from the entries', () => {
     },
     {
       name: 'the same uid in another kind folder is not a copy',
-      list: [own, at(own, `Заметки/${UID}.md`, { title: 'x' })],
+      list: [own, { ...at(own, `Заметки/${UID}.md`, { title: 'x' }), $kind: 'note' }],
       copies: [],
     },
     {

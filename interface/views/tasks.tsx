@@ -89,6 +89,7 @@ export function EntryRow({ entry }: { entry: Entry }) {
         <span>{field(entry, 'title') || stem(entry)}</span>
         {summary ? <span class="small entry-summary">{summary}</span> : null}
       </button>
+      <CopyMark entry={entry} />
       {archived ? (
         <button type="button" class="btn-link" onClick={() => void savePlan(restoreEntry(entry))}>
           {t('Вернуть', 'Restore')}

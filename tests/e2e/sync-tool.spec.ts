@@ -120,6 +120,8 @@ test('a journal shared through Syncthing: live changes, and a conflict copy reso
     // The resolution reaches A; both replicas end byte-identical, both texts kept as versions.
     await expect.poll(() => conflictCopies(replicaA), { timeout: 30_000 }).toEqual([]);
     await expect.poll(() => JSON.stringify(journalFiles(replicaA)), { timeout: 30_000 }).toBe(JSON.stringify(journalFiles(replicaB)));
+    // A's own watcher saw the copy go.
+    expect(driver.events.flat()).toContain(`Дела/${copyName}`);
     const loaded = await driver.call<Array<{ path: string; text: string }>>('load', { token });
     expect(loaded.filter((file) => file.path.startsWith('Дела/')).map((file) => [file.path, file.text])).toEqual([[TASK, taskText(otherTitle)]]);
     for (const replica of [replicaA, replicaB]) {

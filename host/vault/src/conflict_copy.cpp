@@ -6,7 +6,12 @@
 #include "text.hpp"
 
 #include <regex>
-#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace nolvara::vault {
 
@@ -46,10 +51,12 @@ Result<bool> keptAlready(const Path& root, const platform::Uuid& uid, std::strin
 }
 
 Status removeFile(const Path& path) {
-  std::error_code error;
-  if (std::filesystem::remove(path, error)) return done();
-  if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
-  return fail(platform::osErrorText(error.value()));
+#ifdef _WIN32
+  if (::DeleteFileW(path.c_str())) return done();
+#else
+  if (::unlink(path.c_str()) == 0) return done();
+#endif
+  return fail(platform::lastOsErrorText());
 }
 
 }  // namespace
