@@ -104,16 +104,16 @@ describe('setting copies apart from the entries', () => {
 });
 
 describe('the side-by-side view', () => {
-  test('fields by name, differences marked, the uid left out', () => {
+  test('the title first, then fields by name, differences marked, the uid and version line left out', () => {
     const own = task({ title: 'Купить яблоки', date: '2026-12-18' });
     const other = withFields(own, { title: 'Купить груши', minutes: '15' });
     const { fields, same } = compareEntries(own, other);
-    expect(fields.map((f) => [f.name, f.differs])).toEqual([
-      ['created', false],
+    const read = { ...own, nolvara: '1' };
+    expect(compareEntries(read, other).fields.map((f) => [f.name, f.differs])).toEqual([
+      ['title', true],
       ['date', false],
       ['minutes', true],
-      ['title', true],
-    ].filter(([name]) => name !== 'created' || own.created !== undefined));
+    ]);
     expect(fields.find((f) => f.name === 'minutes')).toMatchObject({ own: '', other: '15' });
     expect(same).toBe(false);
   });

@@ -167,14 +167,17 @@ export interface Comparison {
   same: boolean;
 }
 
-const HIDDEN_FIELDS = new Set(['uid']);
+// The uid is the same entry on both sides; the version line is the file format's own.
+const HIDDEN_FIELDS = new Set(['uid', 'nolvara']);
 
 // The fields of both entries by name, and their bodies line by line (longest common run of
 // lines kept aligned, so an added or changed line stands out between unchanged ones).
 export function compareEntries(own: Entry, other: Entry): Comparison {
   const names = new Set<string>();
   for (const entry of [own, other]) for (const name of Object.keys(entry)) if (!name.startsWith('$') && !HIDDEN_FIELDS.has(name)) names.add(name);
-  const fields: FieldRow[] = [...names].sort().map((name) => {
+  // The title first, then the other fields by name.
+  const order = [...names].sort((a, b) => (a === 'title' ? -1 : b === 'title' ? 1 : a < b ? -1 : a > b ? 1 : 0));
+  const fields: FieldRow[] = order.map((name) => {
     const a = own[name] ?? '';
     const b = other[name] ?? '';
     return { name, own: a, other: b, differs: a !== b };

@@ -373,4 +373,5 @@ export const TRANSLATIONS: ReadonlyMap<string, string> = new Map<string, string>
   ["Оставить другой", "Keep the other"],
   ["Копия убрана, её текст сохранён в истории", "Copy removed; its text is kept in History"],
   ["Копии с других компьютеров", "Copies from other computers"],
+  ["Создано", "Created"],
 ]);

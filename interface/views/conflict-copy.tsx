@@ -50,6 +50,10 @@ function fieldLabel(name: string): string {
       return t('Главное', 'Priorities');
     case 'review':
       return t('Итоги', 'Reflection');
+    case 'created':
+      return t('Создано', 'Created');
+    case 'project':
+      return t('Проект', 'Project');
     default:
       return name;
   }
