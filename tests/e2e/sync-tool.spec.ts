@@ -147,3 +147,41 @@ test('a journal shared through Syncthing: live changes, and a conflict copy reso
     rmSync(root, { recursive: true, force: true });
   }
 });
+
+test.describe('a day copy in the real app', () => {
+  test.use({ lang: 'en' });
+
+  test('the folder page links to a day copy with its own uid; "Keep this one" keeps its text as a version and removes it', async ({ app }) => {
+    const journal = app.folder('Journal');
+    mkdirSync(join(journal, 'Сезоны'));
+    mkdirSync(join(journal, 'Дни'));
+    writeFileSync(
+      join(journal, 'Сезоны', 'Начало.md'),
+      '---\nnolvara: 1\ncreated: "2026-12-01"\ndate: "2026-11-30"\ntitle: "Начало сезонов"\nuid: "0D7B9E52-8C1A-4F3B-A6D2-5E4F3A2B1C0D"\n---\n',
+    );
+    const dayText = (uid: string, body: string) => `---\nnolvara: 1\ncreated: "${TODAY}"\ntitle: "${TODAY}"\nuid: "${uid}"\n---\n${body}`;
+    const own = dayText('1B2C3D4E-5F60-4718-9A2B-3C4D5E6F7081', 'Quiet morning');
+    const theirs = dayText('9F8E7D6C-5B4A-4392-8A1B-0C9D8E7F6A5B', 'A long walk');
+    const copyName = `${TODAY} (Laptop's conflicted copy ${TODAY}).md`;
+    writeFileSync(join(journal, 'Дни', `${TODAY}.md`), own);
+    writeFileSync(join(journal, 'Дни', copyName), theirs);
+    app.answerDialogs(journal);
+    const page = app.page;
+    await page.getByRole('button', { name: 'Open my journal…' }).click();
+    await expect(page.getByRole('main').getByRole('button', { name: 'A copy from another computer' })).toHaveCount(1);
+
+    await page.getByRole('button', { name: 'My folder', exact: true }).click();
+    const list = page.getByRole('main').getByRole('region', { name: 'Copies from other computers' });
+    await list.getByRole('button', { name: `Day: ${TODAY}` }).click();
+    const notice = page.getByRole('dialog').getByRole('region', { name: 'A copy from another computer' });
+    await expect(notice.locator('mark', { hasText: 'A long walk' })).toHaveCount(1);
+    await notice.getByRole('button', { name: 'Keep this one' }).click();
+    await expect(page.getByText('Copy removed; its text is kept in History')).toBeVisible();
+    await expect(list).toHaveCount(0);
+
+    expect(readdirSync(join(journal, 'Дни'))).toEqual([`${TODAY}.md`]);
+    expect(readText(join(journal, 'Дни', `${TODAY}.md`))).toBe(own);
+    const kept = join(journal, 'История', '9F8E7D6C-5B4A-4392-8A1B-0C9D8E7F6A5B');
+    expect(readdirSync(kept).map((name) => readText(join(kept, name)))).toEqual([theirs]);
+  });
+});
