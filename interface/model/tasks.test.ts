@@ -111,6 +111,7 @@ describe('moving a task', () => {
     ['from no date never counts', { moves: '2' }, '2026-12-17', '2'],
     ['a done task never counts', { date: '2026-12-17', done: 'yes' }, '2026-12-18', undefined],
     ['to no date never counts', { date: '2026-12-17', moves: '1' }, '', '1'],
+    ['a count that is not a number counts from 0', { date: '2026-12-17', moves: '2x' }, '2026-12-18', '1'],
   ];
   test.each(cases)('%s', (_name, fields, to, moves) => {
     const moved = moveTask(task({ main: 'yes', ...fields }), to).batch[0];
@@ -175,6 +176,17 @@ describe('derived sets', () => {
       entry('note', { title: 'Заметка' }),
     ];
     expect(indexEntries(list).inbox.map((e) => e.title)).toEqual(['Без даты создания', 'Раньше', 'А', 'Б']);
+  });
+
+  test('only whole day keys in `created` are compared by character code', () => {
+    // Text around a day key leaves the comparison to the locale: "a" before "B", whatever the codes say.
+    const list = [
+      task({ title: '1', created: 'B2026-12-17' }),
+      task({ title: '2', created: 'a2026-12-17' }),
+      task({ title: '3', created: '2026-12-17B' }),
+      task({ title: '4', created: '2026-12-17a' }),
+    ];
+    expect(indexEntries(list).inbox.map((e) => e.created)).toEqual(['2026-12-17a', '2026-12-17B', 'a2026-12-17', 'B2026-12-17']);
   });
 
   test('old inbox tasks are older than 21 days and promised to nobody', () => {
