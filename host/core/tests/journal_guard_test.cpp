@@ -2,6 +2,7 @@
 // without a hash, on real folders.
 
 #include "test_support.hpp"
+#include "vault.hpp"
 
 #include <functional>
 
@@ -25,8 +26,10 @@ class JournalGuard : public ::testing::Test {
 
   void SetUp() override {
     writeFile(folder / "Дела/a.md", entryText(kUid, "one\n"));
+    writeFile(folder / kCopy, entryText(kUid, "two\n"));
     writeFile(place / "outside.txt", "attached");
   }
+  static constexpr const char* kCopy = "Дела/a.sync-conflict-20261218-153012-ABCDEFG.md";
 
   std::string open(nolvara::CommandLayer& on, FakeShell& its, const fs::path& path) {
     its.dialogAnswers.push_back(path.string());
@@ -52,6 +55,10 @@ class JournalGuard : public ::testing::Test {
         {"history", json{{"token", token}, {"id", kUid}}},
         {"show", json{{"token", token}, {"attachments", false}}},
         {"pick", json{{"token", token}, {"note", false}}},
+        {"settle", json{{"token", token},
+                        {"path", kCopy},
+                        {"hash", nolvara::vault::contentHash(entryText(kUid, "two\n"))},
+                        {"own", "Дела/a.md"}}},
     };
   }
   void run(const Command& c, bool expectOk) {
@@ -124,6 +131,7 @@ TEST_F(JournalGuard, EveryGuardedCommandRefusesATokenOrFolderThatIsNotTheOpenJou
   // The same commands go through with the token of the open journal.
   for (const auto& command : commands(current)) run(command, true);
   EXPECT_TRUE(fs::exists(folder / "Дела/b.md"));
+  EXPECT_FALSE(fs::exists(folder / kCopy));
   std::vector<std::string> copies;
   for (const auto& e : fs::directory_iterator(folder / "Вложения")) copies.push_back(readFile(e.path()));
   EXPECT_EQ(copies, std::vector<std::string>{"attached"});
