@@ -32,120 +32,122 @@ function versionTexts(replica: string): string[] {
   return readdirSync(folder).map((name) => readText(join(folder, name)));
 }
 
+// What the two-computer test started; stopped after it in every case, a timeout included (a
+// hook runs then, while the test body's own `finally` would not).
+let pair: SyncPair | undefined;
+let driver: Driver | undefined;
+let app: RunningApp | undefined;
+let root: string | undefined;
+
+test.afterEach(async ({}, testInfo) => {
+  const failed = testInfo.status !== testInfo.expectedStatus;
+  if (pair && failed) {
+    await testInfo.attach('syncthing a', { body: pair.a.output() });
+    await testInfo.attach('syncthing b', { body: pair.b.output() });
+  }
+  if (app && failed) await testInfo.attach('app output', { body: app.output() });
+  await Promise.all([pair?.stop(), driver?.close(), app?.close()]);
+  if (root) rmSync(root, { recursive: true, force: true });
+  pair = driver = app = root = undefined;
+});
+
 test('a journal shared through Syncthing: live changes, and a conflict copy resolved once on both computers', async ({}, testInfo) => {
   test.setTimeout(90_000);
-  const root = mkdtempSync(join(tmpdir(), 'nolvara-sync-'));
-  let pair: SyncPair | undefined;
-  let driver: Driver | undefined;
-  let app: RunningApp | undefined;
-  try {
-    pair = await startSyncPair(root);
-    const replicaA = pair.a.folder;
-    const replicaB = pair.b.folder;
-    mkdirSync(join(replicaA, 'Сезоны'));
-    mkdirSync(join(replicaA, 'Дела'));
-    writeFileSync(
-      join(replicaA, 'Сезоны', 'Начало.md'),
-      '---\nnolvara: 1\ncreated: "2026-12-01"\ndate: "2026-11-30"\ntitle: "Начало сезонов"\nuid: "0D7B9E52-8C1A-4F3B-A6D2-5E4F3A2B1C0D"\n---\n',
-    );
-    writeFileSync(join(replicaA, TASK), taskText('Купить яблоки'));
-    await pair.connected();
-    await expect.poll(() => journalFiles(replicaB), { timeout: 30_000 }).toEqual(journalFiles(replicaA));
+  root = mkdtempSync(join(tmpdir(), 'nolvara-sync-'));
+  pair = await startSyncPair(root);
+  const replicaA = pair.a.folder;
+  const replicaB = pair.b.folder;
+  mkdirSync(join(replicaA, 'Сезоны'));
+  mkdirSync(join(replicaA, 'Дела'));
+  writeFileSync(
+    join(replicaA, 'Сезоны', 'Начало.md'),
+    '---\nnolvara: 1\ncreated: "2026-12-01"\ndate: "2026-11-30"\ntitle: "Начало сезонов"\nuid: "0D7B9E52-8C1A-4F3B-A6D2-5E4F3A2B1C0D"\n---\n',
+  );
+  writeFileSync(join(replicaA, TASK), taskText('Купить яблоки'));
+  await pair.connected();
+  await expect.poll(() => journalFiles(replicaB), { timeout: 30_000 }).toEqual(journalFiles(replicaA));
 
-    // Computer A: the command line host on its replica.
-    driver = startDriver(join(root, 'data-a'));
-    const opened = await driver.call<{ token: string; files: Array<{ path: string; hash: string }> }>('choose', { mode: 'open' }, replicaA);
-    const token = opened.token;
-    let hashA = opened.files.find((file) => file.path === TASK)!.hash;
-    const saveOnA = async (title: string) => {
-      const [written] = await driver!.call<Array<{ hash: string }>>('write', { token, files: [{ path: TASK, text: taskText(title), hash: hashA }] });
-      hashA = written!.hash;
-    };
+  // Computer A: the command line host on its replica.
+  driver = startDriver(join(root, 'data-a'));
+  const opened = await driver.call<{ token: string; files: Array<{ path: string; hash: string }> }>('choose', { mode: 'open' }, replicaA);
+  const token = opened.token;
+  let hashA = opened.files.find((file) => file.path === TASK)!.hash;
+  const saveOnA = async (title: string) => {
+    const [written] = await driver!.call<Array<{ hash: string }>>('write', { token, files: [{ path: TASK, text: taskText(title), hash: hashA }] });
+    hashA = written!.hash;
+  };
 
-    // Computer B: the app's window on its replica.
-    app = await launchApp({ lang: 'ru' });
-    const page = app.page;
-    app.answerDialogs(replicaB);
-    await page.getByRole('button', { name: 'Открыть свой дневник…' }).click();
-    const row = (title: string) => page.getByRole('listitem').filter({ hasText: title });
-    await expect(row('Купить яблоки')).toHaveCount(1);
+  // Computer B: the app's window on its replica.
+  app = await launchApp({ lang: 'ru' });
+  const page = app.page;
+  app.answerDialogs(replicaB);
+  await page.getByRole('button', { name: 'Открыть свой дневник…' }).click();
+  const row = (title: string) => page.getByRole('listitem').filter({ hasText: title });
+  await expect(row('Купить яблоки')).toHaveCount(1);
 
-    // A save on A appears in B's window without any action there.
-    const saved = Date.now();
-    await saveOnA('Купить яблоки и мёд');
-    await expect(row('Купить яблоки и мёд')).toHaveCount(1, { timeout: 30_000 });
-    const propagationMs = Date.now() - saved;
-    testInfo.annotations.push({ type: 'propagation', description: `save on A to B's window: ${propagationMs} ms` });
-    console.log(`save on A to B's window: ${propagationMs} ms`);
+  // A save on A appears in B's window without any action there.
+  const saved = Date.now();
+  await saveOnA('Купить яблоки и мёд');
+  await expect(row('Купить яблоки и мёд')).toHaveCount(1, { timeout: 30_000 });
+  const propagationMs = Date.now() - saved;
+  testInfo.annotations.push({ type: 'propagation', description: `save on A to B's window: ${propagationMs} ms` });
+  console.log(`save on A to B's window: ${propagationMs} ms`);
 
-    // The link is cut; both computers change the same task.
-    await pair.a.pauseFolder();
-    await saveOnA('Купить груши');
-    await row('Купить яблоки и мёд').getByRole('button', { name: /^Купить яблоки и мёд/ }).click();
-    const card = page.getByRole('dialog', { name: 'Дело' });
-    await card.getByRole('textbox', { name: 'Название' }).fill('Купить сливы');
-    await card.getByRole('button', { name: 'Сохранить' }).click();
-    await expect(card).toHaveCount(0);
-    expect(readText(join(replicaB, TASK))).toContain('Купить сливы');
-    // B's daemon takes in B's change before the link comes back.
-    await pair.b.rest('POST', '/rest/db/scan?folder=journal');
+  // The link is cut; both computers change the same task.
+  await pair.a.pauseFolder();
+  await saveOnA('Купить груши');
+  await row('Купить яблоки и мёд').getByRole('button', { name: /^Купить яблоки и мёд/ }).click();
+  const card = page.getByRole('dialog', { name: 'Дело' });
+  await card.getByRole('textbox', { name: 'Название' }).fill('Купить сливы');
+  await card.getByRole('button', { name: 'Сохранить' }).click();
+  await expect(card).toHaveCount(0);
+  expect(readText(join(replicaB, TASK))).toContain('Купить сливы');
+  // B's daemon takes in B's change before the link comes back.
+  await pair.b.rest('POST', '/rest/db/scan?folder=journal');
 
-    await pair.a.resumeFolder();
-    await expect.poll(() => [conflictCopies(replicaA).length, conflictCopies(replicaB).length], { timeout: 30_000 }).toEqual([1, 1]);
-    const [copyName] = conflictCopies(replicaB);
-    const copyText = readText(join(replicaB, 'Дела', copyName!));
-    const ownText = readText(join(replicaB, TASK));
-    const keptTitle = /title: "([^"]+)"/.exec(ownText)![1]!;
-    const otherTitle = /title: "([^"]+)"/.exec(copyText)![1]!;
-    expect(new Set([keptTitle, otherTitle])).toEqual(new Set(['Купить груши', 'Купить сливы']));
+  await pair.a.resumeFolder();
+  await expect.poll(() => [conflictCopies(replicaA).length, conflictCopies(replicaB).length], { timeout: 30_000 }).toEqual([1, 1]);
+  const [copyName] = conflictCopies(replicaB);
+  const copyText = readText(join(replicaB, 'Дела', copyName!));
+  const ownText = readText(join(replicaB, TASK));
+  const keptTitle = /title: "([^"]+)"/.exec(ownText)![1]!;
+  const otherTitle = /title: "([^"]+)"/.exec(copyText)![1]!;
+  expect(new Set([keptTitle, otherTitle])).toEqual(new Set(['Купить груши', 'Купить сливы']));
 
-    // B's window: the task once, with the notice; the copy is no entry of its own.
-    await expect(row(keptTitle)).toHaveCount(1);
-    await expect(row(otherTitle)).toHaveCount(0);
-    await expect(row(keptTitle).getByRole('button', { name: NOTICE })).toHaveCount(1);
+  // B's window: the task once, with the notice; the copy is no entry of its own.
+  await expect(row(keptTitle)).toHaveCount(1);
+  await expect(row(otherTitle)).toHaveCount(0);
+  await expect(row(keptTitle).getByRole('button', { name: NOTICE })).toHaveCount(1);
 
-    // The notice opens the card with both texts side by side; "keep the other".
-    await row(keptTitle).getByRole('button', { name: NOTICE }).click();
-    const notice = card.getByRole('region', { name: NOTICE });
-    await expect(notice).toBeVisible();
-    await expect(notice.getByRole('row', { name: /Название/ })).toContainText(keptTitle);
-    await expect(notice.getByRole('row', { name: /Название/ })).toContainText(otherTitle);
-    await notice.getByRole('button', { name: 'Оставить другой' }).click();
-    await expect(page.getByText('Копия убрана, её текст сохранён в истории')).toBeVisible();
-    await expect(row(otherTitle)).toHaveCount(1);
-    await expect(row(otherTitle).getByRole('button', { name: NOTICE })).toHaveCount(0);
-    expect(conflictCopies(replicaB)).toEqual([]);
-    expect(readText(join(replicaB, TASK))).toBe(taskText(otherTitle));
+  // The notice opens the card with both texts side by side; "keep the other".
+  await row(keptTitle).getByRole('button', { name: NOTICE }).click();
+  const notice = card.getByRole('region', { name: NOTICE });
+  await expect(notice).toBeVisible();
+  await expect(notice.getByRole('row', { name: /Название/ })).toContainText(keptTitle);
+  await expect(notice.getByRole('row', { name: /Название/ })).toContainText(otherTitle);
+  await notice.getByRole('button', { name: 'Оставить другой' }).click();
+  await expect(page.getByText('Копия убрана, её текст сохранён в истории')).toBeVisible();
+  await expect(row(otherTitle)).toHaveCount(1);
+  await expect(row(otherTitle).getByRole('button', { name: NOTICE })).toHaveCount(0);
+  expect(conflictCopies(replicaB)).toEqual([]);
+  expect(readText(join(replicaB, TASK))).toBe(taskText(otherTitle));
 
-    // The resolution reaches A; both replicas end byte-identical, both texts kept as versions.
-    await expect.poll(() => conflictCopies(replicaA), { timeout: 30_000 }).toEqual([]);
-    await expect.poll(() => JSON.stringify(journalFiles(replicaA)), { timeout: 30_000 }).toBe(JSON.stringify(journalFiles(replicaB)));
-    // A's own watcher saw the copy go.
-    expect(driver.events.flat()).toContain(`Дела/${copyName}`);
-    const loaded = await driver.call<Array<{ path: string; text: string }>>('load', { token });
-    expect(loaded.filter((file) => file.path.startsWith('Дела/')).map((file) => [file.path, file.text])).toEqual([[TASK, taskText(otherTitle)]]);
-    for (const replica of [replicaA, replicaB]) {
-      const versions = versionTexts(replica);
-      expect(versions).toContain(ownText);
-      expect(versions).toContain(copyText);
-    }
-    // The same in B's window, under "История".
-    await row(otherTitle).getByRole('button', { name: new RegExp(`^${otherTitle}`) }).click();
-    await card.getByRole('button', { name: 'История' }).click();
-    for (const title of [keptTitle, otherTitle]) await expect(page.getByText(new RegExp(`· ${title}`)).first()).toBeVisible();
-  } finally {
-    if (pair && testInfo.status !== testInfo.expectedStatus) {
-      await testInfo.attach('syncthing a', { body: pair.a.output() });
-      await testInfo.attach('syncthing b', { body: pair.b.output() });
-    }
-    await pair?.stop();
-    await driver?.close();
-    if (app) {
-      if (testInfo.status !== testInfo.expectedStatus) await testInfo.attach('app output', { body: app.output() });
-      await app.close();
-    }
-    rmSync(root, { recursive: true, force: true });
+  // The resolution reaches A; both replicas end byte-identical, both texts kept as versions.
+  await expect.poll(() => conflictCopies(replicaA), { timeout: 30_000 }).toEqual([]);
+  await expect.poll(() => JSON.stringify(journalFiles(replicaA)), { timeout: 30_000 }).toBe(JSON.stringify(journalFiles(replicaB)));
+  // A's own watcher saw the copy go.
+  expect(driver.events.flat()).toContain(`Дела/${copyName}`);
+  const loaded = await driver.call<Array<{ path: string; text: string }>>('load', { token });
+  expect(loaded.filter((file) => file.path.startsWith('Дела/')).map((file) => [file.path, file.text])).toEqual([[TASK, taskText(otherTitle)]]);
+  for (const replica of [replicaA, replicaB]) {
+    const versions = versionTexts(replica);
+    expect(versions).toContain(ownText);
+    expect(versions).toContain(copyText);
   }
+  // The same in B's window, under "История".
+  await row(otherTitle).getByRole('button', { name: new RegExp(`^${otherTitle}`) }).click();
+  await card.getByRole('button', { name: 'История' }).click();
+  for (const title of [keptTitle, otherTitle]) await expect(page.getByText(new RegExp(`· ${title}`)).first()).toBeVisible();
 });
 
 test.describe('a day copy in the real app', () => {
