@@ -233,6 +233,15 @@ describe('resolving a copy', () => {
     expect(store.busy.value).toBe(false);
   });
 
+  test('until resolved, a save of the task goes to its own file and leaves the copy as it is', async () => {
+    const { host, store, sync } = await opened({});
+    const [shown] = store.entries.value;
+    expect(await sync.save([withFields(shown!, { done: 'yes' })])).toBe(true);
+    const write = host.calls.find((c) => c.name === 'write')!;
+    expect((write.args.files as FileRecord[]).map((f) => f.path)).toEqual([own.$path]);
+    expect(store.copies.value.map((c) => c.copy.title)).toEqual(['Купить груши']);
+  });
+
   test('a partial reload that brings a new copy sets it apart', async () => {
     const { store, sync, host } = await opened({});
     const second: Entry = { ...own, $path: `Дела/${UID}-2.md`, $hash: 'second' };
