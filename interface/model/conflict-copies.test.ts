@@ -211,7 +211,7 @@ describe('resolving a copy', () => {
       expect(store.entries.value[0]!.title).toBe('Купить груши');
     }
     expect(store.copies.value).toEqual([]);
-    expect(shown.toasts.at(-1)).toBe('Копия убрана, её текст сохранён в истории');
+    expect(shown.toasts.at(-1)).toBe('Копия убрана, её текст сохранён в папке «История»');
   });
 
   test('a failed write leaves the copy in place and asks nothing more of the host', async () => {

@@ -301,4 +301,4 @@ export async function resolveCopy(steps: ResolveSteps, copyPath: string, keep: K
 }
 
 export const COPY_NOTICE = { ru: 'Есть копия с другого компьютера', en: 'A copy from another computer' };
-export const COPY_SETTLED = { ru: 'Копия убрана, её текст сохранён в истории', en: 'Copy removed; its text is kept in History' };
+export const COPY_SETTLED = { ru: 'Копия убрана, её текст сохранён в папке «История»', en: 'Copy removed; its text is kept in the History folder' };

@@ -364,14 +364,14 @@ export const TRANSLATIONS: ReadonlyMap<string, string> = new Map<string, string>
   ["Все разделы", "All sections"],
   // Conflict copies from file-sync tools
   ["Есть копия с другого компьютера", "A copy from another computer"],
-  ["Оба компьютера изменили эту запись. Различия выделены; выберите текст, который останется. Другой сохранится в истории.", "Both computers changed this entry. Differences are highlighted; choose the text to keep. The other one stays in History."],
+  ["Оба компьютера изменили эту запись. Различия выделены; выберите текст, который останется. Другой останется в папке «История».", "Both computers changed this entry. Differences are highlighted; choose the text to keep. The other one stays in the History folder."],
   ["Поле", "Field"],
   ["Этот", "This one"],
   ["Другой", "The other"],
   ["Текст", "Text"],
   ["Оставить этот", "Keep this one"],
   ["Оставить другой", "Keep the other"],
-  ["Копия убрана, её текст сохранён в истории", "Copy removed; its text is kept in History"],
+  ["Копия убрана, её текст сохранён в папке «История»", "Copy removed; its text is kept in the History folder"],
   ["Копии с других компьютеров", "Copies from other computers"],
   ["Создано", "Created"],
 ]);

@@ -74,8 +74,8 @@ function CopyCompare({ own, item }: { own: Entry; item: ConflictCopy }) {
       </p>
       <p class="small">
         {t(
-          'Оба компьютера изменили эту запись. Различия выделены; выберите текст, который останется. Другой сохранится в истории.',
-          'Both computers changed this entry. Differences are highlighted; choose the text to keep. The other one stays in History.',
+          'Оба компьютера изменили эту запись. Различия выделены; выберите текст, который останется. Другой останется в папке «История».',
+          'Both computers changed this entry. Differences are highlighted; choose the text to keep. The other one stays in the History folder.',
         )}
       </p>
       <div class="copy-table-wrap scroll">

@@ -29,7 +29,7 @@ test('a day with a copy from the other computer: "Keep this one" keeps the day a
 
   const before = await page.evaluate(() => window.__fakeHost!.calls.length);
   await notice.getByRole('button', { name: 'Keep this one' }).click();
-  await expect(page.getByText('Copy removed; its text is kept in History')).toBeVisible();
+  await expect(page.getByText('Copy removed; its text is kept in the History folder')).toBeVisible();
   const calls = await page.evaluate((n) => window.__fakeHost!.calls.slice(n), before);
   expect(calls.map((c) => c.name)).toEqual(['settle']);
   expect(calls[0]!.args).toMatchObject({ path: DAY_COPY, own: `Дни/${TODAY}.md` });

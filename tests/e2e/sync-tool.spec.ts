@@ -126,7 +126,7 @@ test('a journal shared through Syncthing: live changes, and a conflict copy reso
   await expect(notice.getByRole('row', { name: /Название/ })).toContainText(keptTitle);
   await expect(notice.getByRole('row', { name: /Название/ })).toContainText(otherTitle);
   await notice.getByRole('button', { name: 'Оставить другой' }).click();
-  await expect(page.getByText('Копия убрана, её текст сохранён в истории')).toBeVisible();
+  await expect(page.getByText('Копия убрана, её текст сохранён в папке «История»')).toBeVisible();
   await expect(row(otherTitle)).toHaveCount(1);
   await expect(row(otherTitle).getByRole('button', { name: NOTICE })).toHaveCount(0);
   expect(conflictCopies(replicaB)).toEqual([]);
@@ -178,7 +178,7 @@ test.describe('a day copy in the real app', () => {
     const notice = page.getByRole('dialog').getByRole('region', { name: 'A copy from another computer' });
     await expect(notice.locator('mark', { hasText: 'A long walk' })).toHaveCount(1);
     await notice.getByRole('button', { name: 'Keep this one' }).click();
-    await expect(page.getByText('Copy removed; its text is kept in History')).toBeVisible();
+    await expect(page.getByText('Copy removed; its text is kept in the History folder')).toBeVisible();
     await expect(list).toHaveCount(0);
 
     expect(readdirSync(join(journal, 'Дни'))).toEqual([`${TODAY}.md`]);
