@@ -35,6 +35,8 @@ async function resolve(copyPath: string, keep: Keep): Promise<void> {
   if (!settled || dialog.value !== 'edit' || !card) return;
   const stored = derived.index.value.byPath(card.$path);
   if (stored && entryText(stored) === entryText({ ...card, title: stored.title })) closeDialog();
+  // The card stays open with its changes; the focus goes back to the card from the gone button.
+  else document.querySelector<HTMLElement>('[role="dialog"]')?.focus();
 }
 
 // Field names as the card labels them; other fields show their own name.
