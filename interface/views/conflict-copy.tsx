@@ -34,7 +34,9 @@ async function resolve(copyPath: string, keep: Keep): Promise<void> {
   const card = edited.value;
   if (!settled || dialog.value !== 'edit' || !card) return;
   const stored = derived.index.value.byPath(card.$path);
-  if (stored && entryText(stored) === entryText({ ...card, title: stored.title })) closeDialog();
+  // The card shows the file name as the title of an entry without one; that is no change.
+  const unchanged = stored && card.title === (stored.title || stem(stored)) && entryText({ ...card, title: stored.title }) === entryText(stored);
+  if (unchanged) closeDialog();
   // The card stays open with its changes; the focus goes back to the card from the gone button.
   else document.querySelector<HTMLElement>('[role="dialog"]')?.focus();
 }

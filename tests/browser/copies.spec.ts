@@ -86,3 +86,19 @@ test('the folder page lists every unresolved copy, each a link to its entry', as
   await list.getByRole('button', { name: `День: ${TODAY}` }).click();
   await expect(page.getByRole('dialog', { name: 'День' }).getByRole('region', { name: 'Есть копия с другого компьютера' })).toBeVisible();
 });
+
+test('"Оставить этот" in a card with unsaved changes settles the copy and keeps the card with what was typed', async ({ page }) => {
+  const id = uid();
+  const mine = task({ uid: id, title: 'Позвонить Анне', date: TODAY });
+  const copyPath = `Дела/${id}.sync-conflict-20261217-093000-ABCDEFG.md`;
+  await openApp(page, { files: [anchor('2026-12-14'), mine, { path: copyPath, text: task({ uid: id, title: 'Позвонить Ане', date: TODAY }).text }] });
+  await main(page).getByRole('button', { name: 'Есть копия с другого компьютера' }).click();
+  const card = page.getByRole('dialog', { name: 'Дело' });
+  await card.getByRole('textbox', { name: 'Название' }).fill('Позвонить Анне вечером');
+  await card.getByRole('button', { name: 'Оставить этот' }).click();
+  await expect(card.getByRole('region', { name: 'Есть копия с другого компьютера' })).toHaveCount(0);
+  await expect(card.getByRole('textbox', { name: 'Название' })).toHaveValue('Позвонить Анне вечером');
+  await expect(card).toBeFocused();
+  expect(await fileText(page, copyPath)).toBeUndefined();
+  expect(await fileText(page, mine.path)).toBe(mine.text);
+});
