@@ -5,6 +5,7 @@
 #include "bulk_answers.hpp"
 #include "command_bridge.hpp"
 #include "command_layer.hpp"
+#include "desktop_extras.hpp"
 #include "desktop_services.hpp"
 #include "interface_files.hpp"
 #include "main_window.hpp"
@@ -41,13 +42,15 @@ std::vector<char*> withoutDebuggingSwitches(int argc, char** argv) {
   return kept;
 }
 
-int runWindow(int argc, char** argv) {
+int runWindow(int argc, char** argv, bool captureOnly) {
   nolvara::registerAppScheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Nolvara"));
   QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
+  // `--capture` with a window already open: that window shows its quick-capture dialog.
+  if (captureOnly && nolvara::handQuickCaptureToWindow(kAppId)) return 0;
 
   // 1. The journal state, empty, inside the command layer.
   nolvara::DesktopServices services;
@@ -74,6 +77,7 @@ int runWindow(int argc, char** argv) {
 
   // 2. The window and its set-up step.
   nolvara::MainWindow window(profile, &channel);
+  nolvara::DesktopExtras extras(window, channel, kAppId, captureOnly);
   {
     QPixmap logo;
     if (logo.loadFromData(files.serve(QStringLiteral("/logo-alpha.png")).body, "PNG")) window.setWindowIcon(logo);
@@ -103,7 +107,9 @@ int main(int argc, char** argv) {
   auto args = withoutDebuggingSwitches(argc, argv);
   int count = static_cast<int>(args.size()) - 1;
   try {
-    return runWindow(count, args.data());
+    const auto capture = nolvara::captureOptionOf(count, args.data());
+    if (capture && capture->withText) return nolvara::captureWithoutWindow(count, args.data(), kAppId);
+    return runWindow(count, args.data(), capture.has_value());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Nolvara: %s\n", e.what());
     return 1;
