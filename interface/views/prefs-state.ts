@@ -28,3 +28,8 @@ export function setPref<K extends PrefKey>(key: K, value: Prefs[K]): void {
   if (!holder) startPrefs();
   holder!.set(key, value);
 }
+
+export function setOtherPref(key: string, value: unknown): void {
+  if (!holder) startPrefs();
+  holder!.setOther(key, value);
+}

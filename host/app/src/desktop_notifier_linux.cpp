@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFileInfo>
 #include <QVariantMap>
 
 namespace nolvara {
@@ -21,7 +22,9 @@ const QString kDefaultAction = QStringLiteral("default");
 class FreedesktopNotifier final : public DesktopNotifier {
   Q_OBJECT
  public:
-  FreedesktopNotifier(const QString& appId, QObject* parent) : DesktopNotifier(parent), appId_(appId) {
+  FreedesktopNotifier(const QString& appId, QObject* parent)
+      : DesktopNotifier(parent), appId_(appId), present_(sessionBusKnown()) {
+    if (!present_) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
@@ -31,6 +34,7 @@ class FreedesktopNotifier final : public DesktopNotifier {
   }
 
   void show(const QString& title, const QString& body) override {
+    if (!present_) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
@@ -59,7 +63,15 @@ class FreedesktopNotifier final : public DesktopNotifier {
   }
 
  private:
+  // Without a session bus that the desktop announced, none is started on the program's behalf.
+  static bool sessionBusKnown() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+  }
+
   QString appId_;
+  bool present_;
   uint current_ = 0;
 };
 
