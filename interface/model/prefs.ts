@@ -166,7 +166,7 @@ export class PrefsStore {
   // A preference outside the table above (the stop-time reminder): kept and written back like
   // any key the program does not know, so an older version carries it along unchanged.
   setOther(key: string, value: unknown): Prefs {
-    if (isPrefKey(key, this.value) || key === '__proto__') return this.value;
+    if (isPrefKey(key, defaultPrefs()) || key === '__proto__') return this.value;
     const next = prefsFrom(this.value, this.value.lang);
     next[key] = value;
     this.value = next;
