@@ -33,6 +33,7 @@ export interface DesktopChannel {
   notify(title: string, body: string): void;
   answerCapture(id: number, path: string, failure: string): void;
   finishCapture(): void;
+  pageReady(): void;
   reminderClicked: Signal<[]>;
   quickCaptureRequested: Signal<[]>;
   captureRequested: Signal<[id: number, text: string]>;
@@ -78,6 +79,14 @@ function openEveningFromReminder(): void {
 // ---------------------------------------------------------------------------------------------
 // Captured from outside the window
 
+// Settles once the answer to "resume" has come, whether a journal opened or not: a thought
+// handed over while the window is still starting waits for its journal.
+let resumed!: () => void;
+const resumeSettled = new Promise<void>((resolve) => (resumed = resolve));
+export function journalResumed(): void {
+  resumed();
+}
+
 async function notBusy(): Promise<boolean> {
   for (let waited = 0; store.busy.value; waited += 50) {
     if (waited > 10_000) return false;
@@ -89,6 +98,7 @@ async function notBusy(): Promise<boolean> {
 // Saves a thought handed over by `nolvara --capture "text"` exactly as the quick-capture
 // dialog does; gives the saved file's path, or a failure for the command line.
 export async function captureFromOutside(text: string): Promise<{ path: string } | { failure: string }> {
+  await resumeSettled;
   if (store.practice.value)
     return { failure: 'the open window is showing the practice example; leave it to capture into your journal' };
   if (!store.journalPath.value) return { failure: 'no journal chosen yet; open Nolvara and choose a journal folder first' };
@@ -102,8 +112,9 @@ export async function captureFromOutside(text: string): Promise<{ path: string }
 
 // A window already open shows its quick-capture dialog, unless another dialog is in use.
 function openQuickCapture(): void {
-  if (!store.isOpen.value || dialog.value !== null) return;
-  openDialog('quick');
+  void resumeSettled.then(() => {
+    if (store.isOpen.value && dialog.value === null) openDialog('quick');
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,6 +190,7 @@ export function startDesktopLink(objects: Record<string, unknown>, root: HTMLEle
       'path' in answer ? desktop.answerCapture(id, answer.path, '') : desktop.answerCapture(id, '', answer.failure),
     );
   });
+  desktop.pageReady();
   // Checked on a timer of its own and whenever the journal or the setting changes (a stop time
   // just typed in, a journal just opened).
   setInterval(() => checkReminder(desktop), REMINDER_CHECK_MS);

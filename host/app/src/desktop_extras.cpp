@@ -57,7 +57,8 @@ void DesktopBridge::bringToFront() {
 void DesktopBridge::handle(const QJsonObject& request, std::function<void(QJsonObject)> reply) {
   if (request.value(QStringLiteral("open")).toBool()) {
     bringToFront();
-    emit quickCaptureRequested();
+    if (pageReady_) emit quickCaptureRequested();
+    else quickEarly_ = true;
     reply(QJsonObject{{"ok", true}});
     return;
   }
@@ -68,7 +69,16 @@ void DesktopBridge::handle(const QJsonObject& request, std::function<void(QJsonO
   }
   const int id = nextId_++;
   waiting_.emplace(id, std::move(reply));
-  emit captureRequested(id, text.toString());
+  if (pageReady_) emit captureRequested(id, text.toString());
+  else early_.emplace_back(id, text.toString());
+}
+
+void DesktopBridge::pageReady() {
+  // A page loaded again (never in normal use) must not see the same requests twice.
+  if (pageReady_) return;
+  pageReady_ = true;
+  for (auto& [id, text] : std::exchange(early_, {})) emit captureRequested(id, text);
+  if (std::exchange(quickEarly_, false)) emit quickCaptureRequested();
 }
 
 void DesktopBridge::answerCapture(int id, const QString& path, const QString& failure) {

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QWebChannel;
 class QWidget;
@@ -35,6 +37,8 @@ class DesktopBridge : public QObject {
   Q_INVOKABLE void answerCapture(int id, const QString& path, const QString& failure);
   // The capture-only window's dialog is done: the window closes.
   Q_INVOKABLE void finishCapture();
+  // The page listens to the signals below; requests that came before are handed over now.
+  Q_INVOKABLE void pageReady();
 
   // A request that came through the capture channel.
   void handle(const QJsonObject& request, std::function<void(QJsonObject)> reply);
@@ -51,6 +55,10 @@ class DesktopBridge : public QObject {
   bool captureOnly_;
   int nextId_ = 1;
   std::map<int, std::function<void(QJsonObject)>> waiting_;
+  bool pageReady_ = false;
+  // Texts captured before the page listened, by request id.
+  std::vector<std::pair<int, QString>> early_;
+  bool quickEarly_ = false;
 };
 
 // Everything above, for one window: made after the window, before the page loads.
