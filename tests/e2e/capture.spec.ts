@@ -6,7 +6,7 @@ import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { dateKey, entryText, expect, kindFolder, launchApp, readText, test, uidIn } from './fixtures';
+import { dateKey, entryText, expect, journalSnapshot, kindFolder, launchApp, readText, test, uidIn } from './fixtures';
 import { APP_BINARY } from './harness/app';
 
 let root: string;
@@ -114,6 +114,20 @@ test('with a window open: the thought goes through that window, which shows it a
     const files = [...kindFolder(journal, 'Дела').entries()].filter(([, text]) => text.includes('Вторая мысль'));
     expect(files).toHaveLength(1);
     expectInboxTask(join(journal, 'Дела', files[0][0]), 'Вторая мысль');
+
+    // While the window practises on the example, nothing reaches the journal, and the command
+    // line says why.
+    await page.keyboard.press('F1');
+    const tour = page.getByRole('dialog', { name: 'Пройти обучение' });
+    await tour.getByRole('list').getByRole('button', { name: 'Вечер и записка' }).click();
+    await tour.getByRole('button', { name: 'Попробуйте в примере' }).click();
+    await expect(page.getByRole('banner')).toContainText('Пример Дарена');
+    const before = journalSnapshot(journal);
+    const refused = await capture(dataHome, ['--capture', 'Не в пример']);
+    expect(refused.code).toBe(1);
+    expect(refused.stdout).toBe('');
+    expect(refused.stderr).toMatch(/^Nolvara: .*practice example/);
+    expect(journalSnapshot(journal)).toEqual(before);
   } finally {
     await app.close();
   }
