@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWidget>
 
 namespace nolvara {
 
@@ -16,7 +17,6 @@ class WindowsNotifier final : public DesktopNotifier {
   Q_OBJECT
  public:
   explicit WindowsNotifier(QObject* parent) : DesktopNotifier(parent) {
-    icon_.setIcon(QApplication::windowIcon());
     icon_.setToolTip(QStringLiteral("Nolvara"));
     connect(&icon_, &QSystemTrayIcon::messageClicked, this, [this] {
       icon_.hide();
@@ -32,6 +32,15 @@ class WindowsNotifier final : public DesktopNotifier {
 
   void show(const QString& title, const QString& body) override {
     if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) return;
+    // The icon of the notification is the window's own.
+    if (icon_.icon().isNull()) {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->windowIcon().isNull()) {
+          icon_.setIcon(window->windowIcon());
+          break;
+        }
+      }
+    }
     icon_.show();
     icon_.showMessage(title, body, QSystemTrayIcon::Information, kShownMs);
     // The system keeps the notification in its centre; the icon goes once it has been seen.
