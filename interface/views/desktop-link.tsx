@@ -3,7 +3,7 @@
 // the window (`nolvara --capture`), and the capture-only window that shows nothing but the
 // quick-capture dialog.
 
-import { effect } from '@preact/signals';
+import { effect, signal, type ReadonlySignal } from '@preact/signals';
 import { render } from 'preact';
 import { useEffect } from 'preact/hooks';
 import { dayKeyOf } from '../model/calendar';
@@ -120,7 +120,7 @@ function openQuickCapture(): void {
 // ---------------------------------------------------------------------------------------------
 // The capture-only window
 
-function CaptureWindow({ resumed }: { resumed: boolean }) {
+function CaptureWindow({ resumed }: { resumed: ReadonlySignal<boolean> }) {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key === 'Escape' && dialog.value) {
@@ -131,7 +131,7 @@ function CaptureWindow({ resumed }: { resumed: boolean }) {
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, []);
-  const nothingOpen = resumed && !store.isOpen.value;
+  const nothingOpen = resumed.value && !store.isOpen.value;
   return (
     <div class="capture-window">
       {nothingOpen ? (
@@ -152,20 +152,21 @@ function CaptureWindow({ resumed }: { resumed: boolean }) {
 }
 
 function startCaptureWindow(desktop: DesktopChannel, root: HTMLElement): void {
-  let resumed = false;
-  const draw = () => render(<CaptureWindow resumed={resumed} />, root);
-  draw();
-  startJournal(() => {
-    resumed = true;
-    if (store.isOpen.value && dialog.value === null) openDialog('quick');
-    draw();
-  });
-  // Closing the dialog (saved, Escape, the close button) ends the window.
-  let was = dialog.value;
+  const resumed = signal(false);
+  render(<CaptureWindow resumed={resumed} />, root);
+  startJournal(() => (resumed.value = true));
+  // The dialog opens once the journal is open and nothing else asks first (an empty folder's
+  // "Начать в этой папке?"); closing it (saved, Escape, the close button) ends the window.
+  let quickShown = false;
   effect(() => {
-    const now = dialog.value;
-    if (was === 'quick' && now === null) desktop.finishCapture();
-    was = now;
+    const open = dialog.value;
+    if (!resumed.value || !store.isOpen.value) return;
+    if (!quickShown && open === null) {
+      quickShown = true;
+      openDialog('quick');
+    } else if (quickShown && open === null) {
+      desktop.finishCapture();
+    }
   });
 }
 
