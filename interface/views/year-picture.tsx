@@ -56,7 +56,10 @@ export function YearPicture({ year }: { year: string }) {
     const box = frame.current?.getBoundingClientRect();
     const square = target.getBoundingClientRect();
     if (!box) return;
-    setTip({ day, left: square.left + square.width / 2 - box.left, top: square.top - box.top });
+    // The tip stays inside the picture also over the first and last weeks.
+    const half = Math.min(160, box.width / 2);
+    const centre = square.left + square.width / 2 - box.left;
+    setTip({ day, left: Math.min(Math.max(centre, half), box.width - half), top: square.top - box.top });
   };
 
   const onKeyDown = (e: KeyboardEvent) => {

@@ -24,16 +24,16 @@ test.afterEach(async () => {
 
 // A journal whose today has a stop time a minute ago and three main tasks, two of them done,
 // chosen as the journal to resume.
-function journalStoppingNow(): { journal: string; dataHome: string; today: string; dayFile: string; openTask: string } {
+function journalStoppingNow(): { journal: string; dataHome: string; today: string; dayFile: string; openTask: string; stop: number } {
   const now = new Date();
   const today = dateKey(now);
-  const minutes = now.getHours() * 60 + now.getMinutes();
+  const stop = Math.max(0, now.getHours() * 60 + now.getMinutes() - 1);
   const journal = join(root, 'Дневник');
   for (const folder of ['Дни', 'Дела', 'Сезоны']) mkdirSync(join(journal, folder), { recursive: true });
   writeFileSync(join(journal, 'Сезоны', 'Начало.md'), entryText({ created: today, date: today, title: 'Начало сезонов', uid: uid() }));
   const dayFile = join(journal, 'Дни', `${today}.md`);
   const dayUid = uid();
-  writeFileSync(dayFile, entryText({ created: today, stop: String(Math.max(0, minutes - 1)), title: today, uid: dayUid }, 'Спокойный день'));
+  writeFileSync(dayFile, entryText({ created: today, stop: String(stop), title: today, uid: dayUid }, 'Спокойный день'));
   const tasks = [
     ['Первое', 'yes'],
     ['Второе', 'yes'],
@@ -50,7 +50,7 @@ function journalStoppingNow(): { journal: string; dataHome: string; today: strin
   const dataHome = join(root, 'data');
   mkdirSync(join(dataHome, 'app.nolvara.desktop'), { recursive: true });
   writeFileSync(join(dataHome, 'app.nolvara.desktop', 'journal.json'), JSON.stringify(journal));
-  return { journal, dataHome, today, dayFile, openTask };
+  return { journal, dataHome, today, dayFile, openTask, stop };
 }
 
 test('the reminder comes at the stop time, a click opens the evening, and a restart does not repeat it', async () => {
@@ -73,15 +73,14 @@ test('the reminder comes at the stop time, a click opens the evening, and a rest
     await expect(evening.getByRole('button', { name: 'Завершить день' })).toBeVisible();
 
     // A new run the same day: the same reminder is not shown again. A later change of the day
-    // (the last task done, the stop time a minute earlier) brings a new one, and it is the
+    // (the last task done, the stop time a minute later) brings a new one, and it is the
     // second notification of the whole test: nothing came in between.
     await app.restart();
     await expect(app.page.getByText('Спокойный день').first()).toBeVisible();
     editorSave(setup.openTask, entryText({ created: setup.today, date: setup.today, done: 'yes', main: 'yes', title: 'Третье', uid: uidIn(readText(setup.openTask)) }));
     await expect(app.page.getByText('Третье').first()).toBeVisible();
-    const now = new Date();
-    const earlier = Math.max(0, now.getHours() * 60 + now.getMinutes() - 2);
-    editorSave(setup.dayFile, entryText({ created: setup.today, stop: String(earlier), title: setup.today, uid: uidIn(readText(setup.dayFile)) }, 'Спокойный день'));
+    // One minute later than the first stop time: already past, or within the next minute.
+    editorSave(setup.dayFile, entryText({ created: setup.today, stop: String(setup.stop + 1), title: setup.today, uid: uidIn(readText(setup.dayFile)) }, 'Спокойный день'));
     const second = await bus.next(1);
     expect(second).toMatchObject({ summary: 'Время заканчивать', body: 'Главное: всё сделано' });
     expect(bus.shown).toHaveLength(2);
