@@ -40,3 +40,11 @@ for (const lang of ['ru', 'en'] as const) {
     });
   }
 }
+
+test('year in the smallest window at text size 19', async ({ page }) => {
+  await page.setViewportSize({ width: 760, height: 570 });
+  await openApp(page, { files: year(), prefs: { lang: 'ru', all: true, size: 19 } });
+  await section(page, 'Год').click();
+  await main(page).locator('[data-day="2026-01-05"]').hover();
+  await page.screenshot({ path: `${dir}/year-narrow.png`, animations: 'disabled' });
+});
