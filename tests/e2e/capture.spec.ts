@@ -144,7 +144,8 @@ test('with no window open: --capture opens only the quick-capture dialog and end
     await expect(page.getByRole('navigation')).toHaveCount(0);
     const ended = new Promise((resolve) => app.process.once('exit', resolve));
     await page.keyboard.type('A thought from anywhere');
-    await page.keyboard.press('Enter');
+    // The window may be gone before the key press is acknowledged.
+    void page.keyboard.press('Enter').catch(() => {});
     expect(await ended).toBe(0);
     const files = readdirSync(join(journal, 'Дела'));
     expect(files).toHaveLength(1);

@@ -7,11 +7,38 @@
 #include <QLocalSocket>
 #include <QPointer>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
 namespace nolvara {
 
 namespace {
 // Longest request accepted: a thought is one line, this is far beyond any.
 constexpr qint64 kMostRequestBytes = 1 << 20;
+
+// Only a program of the same user may hand over or take a thought: the socket's permissions
+// say so where it lives in the settings folder, and the peer's credentials say so always
+// (also for the fallback name in the shared temporary folder). On Windows the pipe's access
+// list admits only the user.
+bool sameUser(const QLocalSocket& socket) {
+#if defined(Q_OS_LINUX)
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+  return peer.uid == geteuid();
+#elif defined(Q_OS_UNIX)
+  uid_t uid = 0;
+  gid_t gid = 0;
+  if (getpeereid(int(socket.socketDescriptor()), &uid, &gid) != 0) return false;
+  return uid == geteuid();
+#else
+  (void)socket;
+  return true;
+#endif
+}
 }  // namespace
 
 QString captureChannelName(const QString& settingsFolder) {
@@ -46,6 +73,11 @@ bool CaptureServer::listen() {
 
 void CaptureServer::accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    if (!sameUser(*socket)) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
       if (socket->property("taken").toBool()) return;
@@ -74,6 +106,8 @@ std::optional<QJsonObject> askRunningWindow(const QString& name, const QJsonObje
   QLocalSocket socket;
   socket.connectToServer(name);
   if (!socket.waitForConnected(1000)) return std::nullopt;
+  // A socket of another user under our name is no window of ours: nothing is handed to it.
+  if (!sameUser(socket)) return std::nullopt;
   socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
   if (!socket.waitForBytesWritten(1000)) return std::nullopt;
   QByteArray line;

@@ -40,7 +40,6 @@ class FreedesktopNotifier final : public DesktopNotifier {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), appId_);
-    hints.insert(QStringLiteral("category"), QStringLiteral("presence"));
     // The click itself is the "default" action; the label is what desktops that draw
     // actions as buttons show.
     const QStringList actions{kDefaultAction, title};
