@@ -5,12 +5,12 @@
 #include "bulk_answers.hpp"
 #include "command_bridge.hpp"
 #include "command_layer.hpp"
-#include "desktop_extras.hpp"
 #include "desktop_services.hpp"
 #include "interface_files.hpp"
 #include "main_window.hpp"
 #include "quit_on_signal.hpp"
 #include "updater_hook.hpp"
+#include "desktop_extras.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -42,15 +42,16 @@ std::vector<char*> withoutDebuggingSwitches(int argc, char** argv) {
   return kept;
 }
 
-int runWindow(int argc, char** argv, bool captureOnly) {
+int runWindow(int argc, char** argv) {
   nolvara::registerAppScheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
+  // `nolvara --capture`: only the quick-capture dialog, or the dialog of a window already open.
+  const bool captureOnly = nolvara::captureOptionOf(argc, argv).has_value();
+  if (captureOnly && nolvara::handQuickCaptureToWindow(kAppId)) return 0;
   QCoreApplication::setApplicationName(QStringLiteral("Nolvara"));
   QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
-  // `--capture` with a window already open: that window shows its quick-capture dialog.
-  if (captureOnly && nolvara::handQuickCaptureToWindow(kAppId)) return 0;
 
   // 1. The journal state, empty, inside the command layer.
   nolvara::DesktopServices services;
@@ -77,7 +78,6 @@ int runWindow(int argc, char** argv, bool captureOnly) {
 
   // 2. The window and its set-up step.
   nolvara::MainWindow window(profile, &channel);
-  nolvara::DesktopExtras extras(window, channel, kAppId, captureOnly);
   {
     QPixmap logo;
     if (logo.loadFromData(files.serve(QStringLiteral("/logo-alpha.png")).body, "PNG")) window.setWindowIcon(logo);
@@ -86,6 +86,8 @@ int runWindow(int argc, char** argv, bool captureOnly) {
   nolvara::registerUpdaterFacility(channel, &app);
   // 5. The command handler.
   channel.registerObject(QStringLiteral("host"), bridge);
+  // The reminder's notifications and the quick capture from outside the window.
+  nolvara::DesktopExtras extras(window, channel, kAppId, captureOnly);
 
   nolvara::closeOnTerminationSignals(window);
   window.start();
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
   try {
     const auto capture = nolvara::captureOptionOf(count, args.data());
     if (capture && capture->withText) return nolvara::captureWithoutWindow(count, args.data(), kAppId);
-    return runWindow(count, args.data(), capture.has_value());
+    return runWindow(count, args.data());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Nolvara: %s\n", e.what());
     return 1;
