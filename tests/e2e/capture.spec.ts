@@ -133,6 +133,24 @@ test('with a window open: the thought goes through that window, which shows it a
   }
 });
 
+test('the open window decides: with no journal open there it refuses, even when the settings name one', async () => {
+  const dataHome = settingsHome(null);
+  const app = await launchApp({ lang: 'ru', dataHome });
+  try {
+    await expect(app.page.getByRole('button', { name: 'Открыть свой дневник…' })).toBeVisible();
+    // Named only after the window started on the welcome screen: on its own the command line
+    // would save there, but the window holds the one journal state and has none open.
+    const journal = join(root, 'Дневник');
+    settingsHome(journal);
+    const result = await capture(dataHome, ['--capture', 'Мысль']);
+    expect(result).toMatchObject({ code: 1, stdout: '' });
+    expect(result.stderr).toMatch(/^Nolvara: no journal chosen yet/);
+    expect(existsSync(join(journal, 'Дела'))).toBe(false);
+  } finally {
+    await app.close();
+  }
+});
+
 test('with no window open: --capture opens only the quick-capture dialog and ends after saving', async () => {
   const journal = join(root, 'Дневник');
   const dataHome = settingsHome(journal);
