@@ -195,7 +195,7 @@ export function EntryCard() {
     if (busy || !title.trim()) return;
     const plan = cardPlan({
       copy: entry,
-      stored: stored && stored.$hash !== undefined ? stored : undefined,
+      stored,
       stopText: cardStop.value,
       newGoal: entry.$kind === 'project' && newGoalOpen.value ? { title: newGoalTitle.value, kind: newGoalKind.value } : null,
       viewedDay: store.viewedDay.value,
