@@ -1,7 +1,7 @@
 // The Today view: the viewed day's title and banner, then either the closed-day block or the
 // open day with its morning form or plan and the evening footer.
 
-import { useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import { formatDate, isPauseWeek } from '../model/calendar';
 import {
   canSaveMorning,
@@ -29,7 +29,7 @@ import { advancePracticeDay } from './journal';
 import { registerPage } from './pages';
 import { prefs, setPref } from './prefs-state';
 import { navigate, openDialog } from './shell';
-import { startDay } from './day-actions';
+import { dayFocus, startDay } from './day-actions';
 import { drafts, setDraft } from './shell-state';
 import { TaskList } from './tasks';
 
@@ -222,8 +222,20 @@ function HintBox({ day }: { day: Entry }) {
   return null;
 }
 
+// Nothing holds the focus: it fell to the page when the control that had it went away.
+function focusIsFree(): boolean {
+  const active = document.activeElement;
+  return !active || active === document.body;
+}
+
 function AddForm() {
   const input = drafts.value.input;
+  const fieldRef = useRef<HTMLInputElement>(null);
+  useLayoutEffect(() => {
+    if (!dayFocus.addField) return;
+    dayFocus.addField = false;
+    if (focusIsFree()) fieldRef.current?.focus();
+  });
   const viewed = store.viewedDay.value;
   const index = derived.index.value;
   const wantsMain = dayPageWantsMain(index, viewed);
@@ -243,6 +255,7 @@ function AddForm() {
     >
       <IconAdd />
       <input
+        ref={fieldRef}
         type="text"
         class="bare spacer"
         placeholder={placeholder}
@@ -320,6 +333,12 @@ export function TodayPage() {
   const showMorning = !isStored(day) && (derived.dayTasks.value.length === 0 || intent.trim() !== '' || first.trim() !== '');
   const note = noteFromPreviousDay(index, viewed, today);
   const weekAgo = weekAgoReview(index, { viewedDay: viewed, today, tips: prefs.value.tips, practice: store.practice.value });
+  // A new empty day starts at its intention, unless the person is busy with another control
+  // (the date arrows keep their focus, so stepping through days goes on).
+  const morningShown = showMorning && !closed;
+  useEffect(() => {
+    if (morningShown && focusIsFree()) intentRef.current?.focus();
+  }, [morningShown, viewed]);
 
   return (
     <section class="stack page-today">
