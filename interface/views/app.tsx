@@ -164,6 +164,7 @@ function Workspace() {
           </div>
           {showSideColumn.value ? <SideColumn /> : null}
         </div>
+        <Toast inline />
       </div>
     </div>
   );
@@ -191,8 +192,9 @@ export function App() {
 
   const open = store.isOpen.value;
   let screen;
+  const workspace = open && !(page.value === 'focus' && focusTimer.value);
   if (!open) screen = <Welcome />;
-  else if (page.value === 'focus' && focusTimer.value) screen = <FocusScreen />;
+  else if (!workspace) screen = <FocusScreen />;
   else screen = <Workspace />;
   // While a dialog is open the window behind it takes no focus, no clicks and is hidden from
   // assistive technology.
@@ -202,7 +204,7 @@ export function App() {
         {screen}
       </div>
       <DialogFrame />
-      <Toast />
+      {workspace ? null : <Toast />}
     </>
   );
 }

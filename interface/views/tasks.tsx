@@ -63,7 +63,7 @@ export function TaskRow({ task }: { task: Entry }) {
         <IconTaskCircle done={done} />
       </button>
       <button type="button" class="task-title" onClick={() => openCard(task)}>
-        <span class={done ? 'done' : undefined}>{title}</span>
+        <span class={`clamp2${done ? ' done' : ''}`}>{title}</span>
         {meta ? <span class="small">{meta}</span> : null}
       </button>
       {numberField(task, 'moves') >= 2 && !done ? (
@@ -105,7 +105,7 @@ export function EntryRow({ entry }: { entry: Entry }) {
   return (
     <li class="entry-row">
       <button type="button" class="task-title" onClick={open}>
-        <span>{field(entry, 'title') || stem(entry)}</span>
+        <span class="clamp2">{field(entry, 'title') || stem(entry)}</span>
         {summary ? <span class="small entry-summary">{summary}</span> : null}
       </button>
       {archived ? (

@@ -283,9 +283,11 @@ function Plan({ day }: { day: Entry }) {
       <HintBox day={day} />
       <div class="row nowrap">
         <h2>{t('Главное', 'Priorities')}</h2>
-        <span class="small">
-          {doneMains} / {mains.length}
-        </span>
+        {mains.length > 0 ? (
+          <span class="small">
+            {doneMains} / {mains.length}
+          </span>
+        ) : null}
         <span class="spacer" />
         {firstOpen && tasks.length > 0 ? (
           <button type="button" class="btn-bordered" onClick={() => startFocus(firstOpen)}>

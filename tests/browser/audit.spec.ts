@@ -2,9 +2,14 @@
 // languages and both themes; any violation fails. The banners' small captions sit over the
 // landscape pictures, where axe cannot always tell the contrast: they carry a backing of their
 // own, so axe measures them like any other text, and an undecided caption fails too.
-import AxeBuilder from '@axe-core/playwright';
+import axe from 'axe-core';
 import { expect, test, type Page } from '@playwright/test';
 import { anchor, day, entryText, main, openApp, task, TODAY } from './journal';
+
+// NOLVARA_SHOTS=folder also saves a screenshot of every state audited, for a person to look
+// at; NOLVARA_SHOTS_VIEW=800x600@19 sets the window and the text size for that walk.
+const shots = process.env.NOLVARA_SHOTS;
+const view = /^(\d+)x(\d+)@(\d+)$/.exec(process.env.NOLVARA_SHOTS_VIEW ?? '');
 
 type Lang = 'ru' | 'en';
 type Scheme = 'light' | 'dark';
@@ -28,8 +33,8 @@ const files = [
 ];
 
 // A stand-in updater that always finds version 2.0, so the update dialog can be opened.
-function withUpdater(page: Page): Promise<void> {
-  return page.addInitScript(() => {
+async function withUpdater(page: Page): Promise<void> {
+  await page.addInitScript(() => {
     (window as unknown as Record<string, unknown>).__nolvaraTestUpdater = {
       check: async () => ({ currentVersion: '1.9', date: '', handle: 'h', version: '2.0', body: 'Новые ландшафты' }),
       downloadAndInstall: async () => {},
@@ -43,6 +48,7 @@ class Audit {
   constructor(
     private readonly page: Page,
     readonly lang: Lang,
+    private readonly scheme: Scheme,
   ) {}
 
   say(ru: string, en: string): string {
@@ -50,7 +56,19 @@ class Audit {
   }
 
   async check(where: string): Promise<void> {
-    const result = await new AxeBuilder({ page: this.page }).withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']).analyze();
+    if (shots) await this.page.screenshot({ path: `${shots}/${this.lang}-${this.scheme}-${where.replace(/\W+/g, '-')}.png`, animations: 'disabled' });
+    // axe goes into the page once per load (through the debugging protocol, which the page's
+    // content security policy does not cover) and then runs in place: about 0.15 s a state.
+    if (!(await this.page.evaluate(() => 'axe' in window))) await this.page.evaluate(axe.source);
+    const result = await this.page.evaluate(async (tags) => {
+      const found = await (window as unknown as { axe: typeof axe }).axe.run(document, {
+        runOnly: { type: 'tag', values: tags },
+        resultTypes: ['violations', 'incomplete'],
+      });
+      const brief = (list: typeof found.violations) =>
+        list.map((r) => ({ id: r.id, nodes: r.nodes.map((n) => ({ target: n.target.map(String), html: n.html, failureSummary: n.failureSummary })) }));
+      return { violations: brief(found.violations), incomplete: brief(found.incomplete) };
+    }, ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']);
     for (const v of result.violations) {
       for (const node of v.nodes) this.found.push(`${where}: ${v.id} ${node.target.join(' ')} — ${node.failureSummary ?? ''}`);
     }
@@ -79,7 +97,9 @@ class Audit {
 
 async function open(page: Page, lang: Lang, scheme: Scheme, options: { files?: typeof files; resume?: boolean } = {}) {
   await page.emulateMedia({ colorScheme: scheme });
-  await openApp(page, { now: `${TODAY}T17:35:00`, files: options.files ?? files, resume: options.resume, prefs: { lang, all: true, motion: false, updates: false } });
+  if (view) await page.setViewportSize({ width: Number(view[1]), height: Number(view[2]) });
+  const size = view ? Number(view[3]) : 14;
+  await openApp(page, { now: `${TODAY}T17:35:00`, files: options.files ?? files, resume: options.resume, prefs: { lang, all: true, motion: false, updates: false, size } });
   await page.getByRole('heading', { level: 1 }).first().waitFor();
 }
 
@@ -92,8 +112,9 @@ const combos: Array<[Lang, Scheme]> = [
 
 for (const [lang, scheme] of combos) {
   test.describe(`${lang}, ${scheme}`, () => {
+    test.describe.configure({ timeout: 90_000 });
     test('the welcome screen, its dialogs and the first opening of an empty folder', async ({ page }) => {
-      const a = new Audit(page, lang);
+      const a = new Audit(page, lang, scheme);
       await open(page, lang, scheme, { resume: false });
       await a.check('welcome');
       await a.inDialog('settings from welcome', () => page.keyboard.press('Control+Comma'));
@@ -109,9 +130,10 @@ for (const [lang, scheme] of combos) {
       await a.check('practice day');
 
       const empty = await page.context().newPage();
-      const b = new Audit(empty, lang);
+      const b = new Audit(empty, lang, scheme);
       await empty.emulateMedia({ colorScheme: scheme });
-      await openApp(empty, { files: [], prefs: { lang, motion: false, updates: false } });
+      if (view) await empty.setViewportSize({ width: Number(view[1]), height: Number(view[2]) });
+      await openApp(empty, { files: [], prefs: { lang, motion: false, updates: false, size: view ? Number(view[3]) : 14 } });
       await expect(b.dialog()).toBeVisible();
       await b.check('start in this folder');
       a.found.push(...b.found);
@@ -119,7 +141,7 @@ for (const [lang, scheme] of combos) {
     });
 
     test('every page', async ({ page }) => {
-      const a = new Audit(page, lang);
+      const a = new Audit(page, lang, scheme);
       await open(page, lang, scheme);
       await a.check('today');
       // A toast over the page after a save.
@@ -162,7 +184,7 @@ for (const [lang, scheme] of combos) {
 
     test('every dialog', async ({ page }) => {
       await withUpdater(page);
-      const a = new Audit(page, lang);
+      const a = new Audit(page, lang, scheme);
       await open(page, lang, scheme);
       const row = (title: string) => main(page).getByRole('listitem').filter({ hasText: title });
       const dialogs: Array<[string, () => Promise<void>]> = [
