@@ -8,7 +8,6 @@ import {
   continueDay,
   dismissHint,
   endOfWorkHint,
-  isStored,
   moveHintedTask,
   morningButtonLabel,
   noteFromPreviousDay,
@@ -33,6 +32,12 @@ import { dayFocus, startDay } from './day-actions';
 import { drafts, setDraft } from './shell-state';
 import { TaskList } from './tasks';
 
+// Whether the day has an entry in the list: saved before, or one of the practice day's sample
+// entries, which are in the list without ever having been written.
+function isListed(day: Entry): boolean {
+  return derived.index.value.byPath(day.$path) !== undefined;
+}
+
 function Banner({ day, onEmptyClick }: { day: Entry; onEmptyClick: () => void }) {
   const closed = day.closed === 'yes';
   const caption = closed ? t('Вечер', 'Evening') : t('Намерение дня', 'Today’s intention');
@@ -40,7 +45,7 @@ function Banner({ day, onEmptyClick }: { day: Entry; onEmptyClick: () => void })
     ? field(day, 'review') || t('День завершён', 'Day closed')
     : day.$body || t('На что оставить время?', 'What will you make time for?');
   const click = () => {
-    if (!isStored(day) && derived.dayTasks.value.length === 0) onEmptyClick();
+    if (!isListed(day) && derived.dayTasks.value.length === 0) onEmptyClick();
     else openCard(day);
   };
   return (
@@ -332,7 +337,7 @@ export function TodayPage() {
   const intentRef = useRef<HTMLInputElement>(null);
   const closed = day.closed === 'yes';
   const { intent, first } = drafts.value;
-  const showMorning = !isStored(day) && (derived.dayTasks.value.length === 0 || intent.trim() !== '' || first.trim() !== '');
+  const showMorning = !isListed(day) && (derived.dayTasks.value.length === 0 || intent.trim() !== '' || first.trim() !== '');
   const note = noteFromPreviousDay(index, viewed, today);
   const weekAgo = weekAgoReview(index, { viewedDay: viewed, today, tips: prefs.value.tips, practice: store.practice.value });
   // A new empty day starts at its intention, unless the person is busy with another control

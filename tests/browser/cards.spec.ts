@@ -89,6 +89,18 @@ test.describe('the sample entries of the practice day', () => {
     await expect(main(page).getByRole('button', { name: /Летний пикник/ })).toBeVisible();
   });
 
+  test('with every task of the sample day archived, the day keeps its plan and its banner opens the day card', async ({ page }) => {
+    await practise(page);
+    for (const title of ['Купить яблоки по дороге домой', 'Отправить макет Вере', 'Согласовать выпуск с редактором', 'Разобрать правки к тексту']) {
+      await main(page).getByRole('button', { name: title }).click();
+      await dialog(page).getByRole('button', { name: 'В архив' }).click();
+      await expect(dialog(page)).toHaveCount(0);
+    }
+    await expect(page.getByLabel('Как вы хотите провести этот день?')).toHaveCount(0);
+    await main(page).getByRole('button', { name: /Намерение дня/ }).click();
+    await expect(dialog(page).getByLabel('Закончить работу к')).toHaveValue('18:00');
+  });
+
   test('moving a sample main task to another date in its card drops the star and counts the move', async ({ page }) => {
     await practise(page);
     const apples = 'Купить яблоки по дороге домой';
