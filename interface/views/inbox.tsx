@@ -26,7 +26,7 @@ export function InboxPage() {
     <section class="stack page-inbox">
       <h1>{t('Входящие', 'Inbox')}</h1>
       <form
-        class="row nowrap"
+        class="row inbox-capture"
         onSubmit={async (e) => {
           e.preventDefault();
           const text = inboxCapture.value;
