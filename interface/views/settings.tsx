@@ -145,7 +145,7 @@ const LINKS: ReadonlyArray<[string, string]> = [
   ['studio.nolvara.app', 'studio.nolvara.app'],
   ['Telegram', 'Telegram'],
   ['LinkedIn', 'LinkedIn'],
-  ['File over app · Steph Ango', 'File over app · Steph Ango'],
+  ['File over app · эссе', 'File over app · essay'],
 ];
 
 async function openLink(index: number): Promise<void> {
