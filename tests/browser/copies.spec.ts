@@ -1,7 +1,8 @@
 // Conflict copies from a file-sync tool on screen: the entry shows once with a mark, its card
 // sets both texts side by side with the differences marked, each way of resolving sends the
 // right commands, and the folder page lists every unresolved copy with a link to its entry.
-import { expect, test } from '@playwright/test';
+import axe from 'axe-core';
+import { expect, test, type Page } from '@playwright/test';
 import { anchor, day, fileText, main, openApp, task, TODAY, uid } from './journal';
 
 const DAY_COPY = `Дни/${TODAY} (Laptop's conflicted copy ${TODAY}).md`;
@@ -102,3 +103,35 @@ test('"Оставить этот" in a card with unsaved changes settles the cop
   expect(await fileText(page, copyPath)).toBeUndefined();
   expect(await fileText(page, mine.path)).toBe(mine.text);
 });
+
+// WCAG 2.1 A and AA violations on the page as it is now.
+async function violations(page: Page): Promise<string[]> {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axe.source);
+  return page.evaluate(async () => {
+    const found = await (window as unknown as { axe: typeof axe }).axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
+      resultTypes: ['violations'],
+    });
+    return found.violations.flatMap((v) => v.nodes.map((n) => `${v.id} ${n.target.join(' ')}`));
+  });
+}
+
+for (const [lang, theme] of [
+  ['ru', 'light'],
+  ['en', 'dark'],
+] as const) {
+  test(`the notice, its table and the folder list pass the accessibility audit (${lang}, ${theme})`, async ({ page }) => {
+    const id = uid();
+    const mine = task({ uid: id, title: 'Купить яблоки', date: TODAY, minutes: '20' }, 'Зайти на рынок\nВзять сумку');
+    const theirs = { path: `Дела/${id}.sync-conflict-20261217-093000-ABCDEFG.md`, text: task({ uid: id, title: 'Купить груши', date: TODAY }, 'Зайти на рынок\nПозвонить маме').text };
+    await openApp(page, { files: [anchor('2026-12-14'), mine, theirs], prefs: { lang, theme } });
+    const notice = lang === 'ru' ? 'Есть копия с другого компьютера' : 'A copy from another computer';
+    await main(page).getByRole('button', { name: notice }).click();
+    await expect(page.getByRole('dialog').getByRole('region', { name: notice })).toBeVisible();
+    expect(await violations(page)).toEqual([]);
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: lang === 'ru' ? 'Моя папка' : 'My folder', exact: true }).click();
+    await expect(main(page).getByRole('region', { name: lang === 'ru' ? 'Копии с других компьютеров' : 'Copies from other computers' })).toBeVisible();
+    expect(await violations(page)).toEqual([]);
+  });
+}
