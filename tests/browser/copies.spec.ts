@@ -124,7 +124,8 @@ for (const [lang, theme] of [
     const id = uid();
     const mine = task({ uid: id, title: 'Купить яблоки', date: TODAY, minutes: '20' }, 'Зайти на рынок\nВзять сумку');
     const theirs = { path: `Дела/${id}.sync-conflict-20261217-093000-ABCDEFG.md`, text: task({ uid: id, title: 'Купить груши', date: TODAY }, 'Зайти на рынок\nПозвонить маме').text };
-    await openApp(page, { files: [anchor('2026-12-14'), mine, theirs], prefs: { lang, theme } });
+    // Without motion, so no text is measured halfway through fading in.
+    await openApp(page, { files: [anchor('2026-12-14'), mine, theirs], prefs: { lang, theme, motion: false } });
     const notice = lang === 'ru' ? 'Есть копия с другого компьютера' : 'A copy from another computer';
     await main(page).getByRole('button', { name: notice }).click();
     await expect(page.getByRole('dialog').getByRole('region', { name: notice })).toBeVisible();
