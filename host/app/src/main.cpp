@@ -78,8 +78,10 @@ int runWindow(int argc, char** argv) {
   nolvara::MainWindow window(profile, &channel);
   window.setWindowIcon(nolvara::brandIcon(files.serve(QStringLiteral("/logo-alpha.png")).body));
   nolvara::reportPageProcessEnd(window.findChild<QWebEnginePage*>());
-  // 3, 4. The updater and the process restart.
-  nolvara::registerUpdaterFacility(channel, &app);
+  // 3, 4. The updater and the process restart. They end before the application object does:
+  // a network connection closed after it is gone makes Qt complain on standard error.
+  QObject facilities;
+  nolvara::registerUpdaterFacility(channel, &facilities);
   // 5. The command handler.
   channel.registerObject(QStringLiteral("host"), bridge);
 
