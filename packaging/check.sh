@@ -122,17 +122,18 @@ run_program() { # window-check extra-env...
   "${run_env[@]}" "$@" "$program" >"$work/stdout" 2>"$work/stderr" &
   pid=$!
   for _ in $(seq 300); do
+    grep -qs " $journal_inode " /proc/"$pid"/fdinfo/* && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  # Looked up only now: the web view replaces the first native window while it sets itself up.
+  for _ in $(seq 100); do
     window_id=$(xwininfo -display "$display" -root -children 2>/dev/null | awk '/"Nolvara": \("nolvara" "Nolvara"\)/ { print $1; exit }')
     [ -n "$window_id" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  for _ in $(seq 300); do
-    grep -qs " $journal_inode " /proc/"$pid"/fdinfo/* && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if ! grep -qs " $journal_inode " /proc/"$pid"/fdinfo/*; then
+  if [ -z "$window_id" ] || ! grep -qs " $journal_inode " /proc/"$pid"/fdinfo/*; then
     echo "the program did not open its window and the journal (window: ${window_id:-none})"
     status=1
   elif ! "$inspect"; then
