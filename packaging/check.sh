@@ -62,8 +62,8 @@ check "the AppStream metainfo passes appstreamcli validate" appstreamcli validat
 # ---- Install --------------------------------------------------------------------------------
 root=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
-exec 9>"${TMPDIR:-/tmp}/nolvara-package-install.lock"
-flock 9  # one install of the package at a time on this machine
+# One install of the package at a time on this machine (a lock file another user made is skipped).
+{ exec 9>>"${TMPDIR:-/tmp}/nolvara-package-install.lock"; } 2>/dev/null && flock 9
 if dpkg-query -W -f='${Status}' nolvara 2>/dev/null | grep -q "ok installed"; then
   echo "  (nolvara is installed on this machine already: the check runs from a throwaway root)"
   root="$unpacked"
