@@ -59,6 +59,19 @@ check "the desktop entry passes desktop-file-validate" desktop-file-validate "$u
 # The tree check also finds the desktop entry and the icon the metainfo names.
 check "the AppStream metainfo passes appstreamcli validate" appstreamcli validate-tree --no-net "$unpacked"
 
+# The archive made from the same install rules keeps its own layout: the program folder with the
+# marker that lets it replace itself, and none of the package's /usr files.
+archive_keeps_its_layout() {
+  local top="nolvara-$version-linux-$(uname -m)" archive listing
+  archive="$build/$top.tar.gz"
+  rm -f "$archive"
+  (cd "$build" && cpack -G TGZ) >"$work/cpack-tgz.log" 2>&1 || { tail -n 20 "$work/cpack-tgz.log"; return 1; }
+  listing=$(tar -tzf "$archive" | sort)
+  [ "$listing" = "$(printf '%s\n' "$top/nolvara" "$top/nolvara-archive-install")" ] || { echo "$listing"; return 1; }
+  rm -f "$archive"
+}
+check "the archive keeps its program folder and its marker" archive_keeps_its_layout
+
 # ---- Install --------------------------------------------------------------------------------
 root=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
