@@ -21,6 +21,7 @@ import { dropDialog, openDialog, reportError, showToast } from './shell';
 import { dialog } from './shell-state';
 import './settings.css';
 import { useLanguage } from './language';
+import { ReminderSetting } from './reminder-setting';
 
 // ---------------------------------------------------------------------------------------------
 // Updates: the host's updater reaches the page through the desktop transport, which hands
@@ -123,6 +124,7 @@ function Settings() {
           </label>
         ))}
       </div>
+      <ReminderSetting />
       <div class="row">
         <button type="button" class="btn-link" onClick={() => openDialog('tour')}>
           {t('Пройти обучение', 'Take the tour')}
@@ -150,7 +152,7 @@ const LINKS: ReadonlyArray<[string, string]> = [
   ['studio.nolvara.app', 'studio.nolvara.app'],
   ['Telegram', 'Telegram'],
   ['LinkedIn', 'LinkedIn'],
-  ['File over app · Steph Ango', 'File over app · Steph Ango'],
+  ['File over app · эссе', 'File over app · essay'],
 ];
 
 async function openLink(index: number): Promise<void> {

@@ -82,9 +82,16 @@ test.describe('about', () => {
     await page.getByRole('button', { name: 'Ещё', exact: true }).last().click();
     await page.getByRole('dialog').getByRole('button', { name: 'О Nolvara' }).click();
     const dialog = page.getByRole('dialog');
-    const labels = ['nolvara.app', 'studio.nolvara.app', 'Telegram', 'LinkedIn', 'File over app · Steph Ango'];
+    const labels = ['nolvara.app', 'studio.nolvara.app', 'Telegram', 'LinkedIn', 'File over app · эссе'];
     for (const name of labels) await dialog.getByRole('button', { name, exact: true }).click();
     expect(await callsOf(page, 'link')).toEqual([0, 1, 2, 3, 4].map((index) => ({ index })));
+    // Only the product's own names: no person is named on any row, in either language.
+    await expect(dialog.getByRole('button').filter({ hasText: 'File over app' })).toHaveText('File over app · эссе');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Control+Comma');
+    await page.getByRole('dialog').getByLabel('Язык / Language').selectOption('en');
+    await page.getByRole('dialog').getByRole('button', { name: 'About Nolvara' }).click();
+    await expect(dialog.getByRole('button').filter({ hasText: 'File over app' })).toHaveText('File over app · essay');
     await failCommand(page, 'link', 'link');
     await dialog.getByRole('button', { name: 'Telegram' }).click();
     await expect(dialog.getByRole('alert')).toHaveText('link');

@@ -11,6 +11,7 @@
 #include "main_window.hpp"
 #include "quit_on_signal.hpp"
 #include "updater_hook.hpp"
+#include "desktop_extras.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +48,9 @@ int runWindow(int argc, char** argv) {
   nolvara::registerAppScheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
+  // `nolvara --capture`: only the quick-capture dialog, or the dialog of a window already open.
+  const bool captureOnly = nolvara::captureOptionOf(argc, argv).has_value();
+  if (captureOnly && nolvara::handQuickCaptureToWindow(kAppId)) return 0;
   QCoreApplication::setApplicationName(QStringLiteral("Nolvara"));
   QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
   QGuiApplication::setDesktopFileName(nolvara::desktopEntryId(QString::fromLatin1(kAppId)));
@@ -84,6 +88,8 @@ int runWindow(int argc, char** argv) {
   nolvara::registerUpdaterFacility(channel, &facilities);
   // 5. The command handler.
   channel.registerObject(QStringLiteral("host"), bridge);
+  // The reminder's notifications and the quick capture from outside the window.
+  nolvara::DesktopExtras extras(window, channel, kAppId, captureOnly);
 
   nolvara::closeOnTerminationSignals(window);
   window.start();
@@ -105,6 +111,8 @@ int main(int argc, char** argv) {
   auto args = withoutDebuggingSwitches(argc, argv);
   int count = static_cast<int>(args.size()) - 1;
   try {
+    const auto capture = nolvara::captureOptionOf(count, args.data());
+    if (capture && capture->withText) return nolvara::captureWithoutWindow(count, args.data(), kAppId);
     return runWindow(count, args.data());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Nolvara: %s\n", e.what());
