@@ -6,7 +6,14 @@ import { invoke } from '../bridge';
 import { SIZE_RANGE, WIDTH_RANGE, type PrefKey, type Prefs, type Theme } from '../model/prefs';
 import { store } from '../model/store';
 import { t } from '../model/texts';
-import { Updates, installButtonText, updateDialogHeading, type UpdaterPort } from '../model/updates';
+import {
+  Updates,
+  installButtonText,
+  installsInApp,
+  packageManagerText,
+  updateDialogHeading,
+  type UpdaterPort,
+} from '../model/updates';
 import { registerDialog } from './dialog';
 import { ICON_STROKE } from './icons';
 import { prefs, setPref } from './prefs-state';
@@ -188,12 +195,17 @@ function Update() {
     <div class="stack update">
       <h2>{updateDialogHeading(found)}</h2>
       <p>{found.body}</p>
-      <div class="row dialog-foot">
-        <span class="spacer" />
-        <button type="button" class="btn-primary" disabled={store.busy.value} onClick={() => void updates.install()}>
-          {installButtonText()}
-        </button>
-      </div>
+      {installsInApp(found) ? (
+        <div class="row dialog-foot">
+          <span class="spacer" />
+          <button type="button" class="btn-primary" disabled={store.busy.value} onClick={() => void updates.install()}>
+            {installButtonText()}
+          </button>
+        </div>
+      ) : (
+        // A copy from the system's package manager is updated there, never from inside the program.
+        <p>{packageManagerText()}</p>
+      )}
     </div>
   );
 }

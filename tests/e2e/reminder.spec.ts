@@ -62,7 +62,7 @@ test('the reminder comes at the stop time, a click opens the evening, and a rest
       app: 'Nolvara',
       summary: 'Время заканчивать',
       body: 'Главное: 1 из 3 не сделано',
-      desktopEntry: 'app.nolvara.desktop',
+      desktopEntry: 'app.nolvara',
     });
     expect(first.actions[0]).toBe('default');
 

@@ -3,6 +3,8 @@
 
 #include "desktop_notifier.hpp"
 
+#include "desktop_integration.hpp"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -39,7 +41,9 @@ class FreedesktopNotifier final : public DesktopNotifier {
     if (!bus.isConnected()) return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), appId_);
+    // The desktop entry's id (its file name without ".desktop"), whose name and icon the
+    // notification then carries.
+    hints.insert(QStringLiteral("desktop-entry"), desktopEntryId(appId_));
     // The click itself is the "default" action; the label is what desktops that draw
     // actions as buttons show.
     const QStringList actions{kDefaultAction, title};

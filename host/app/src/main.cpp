@@ -5,6 +5,7 @@
 #include "bulk_answers.hpp"
 #include "command_bridge.hpp"
 #include "command_layer.hpp"
+#include "desktop_integration.hpp"
 #include "desktop_services.hpp"
 #include "interface_files.hpp"
 #include "main_window.hpp"
@@ -14,9 +15,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPixmap>
 #include <QStandardPaths>
 #include <QWebChannel>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 #include <cstdio>
@@ -43,6 +44,7 @@ std::vector<char*> withoutDebuggingSwitches(int argc, char** argv) {
 }
 
 int runWindow(int argc, char** argv) {
+  nolvara::keepStandardErrorForRealProblems();
   nolvara::registerAppScheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
@@ -51,7 +53,7 @@ int runWindow(int argc, char** argv) {
   if (captureOnly && nolvara::handQuickCaptureToWindow(kAppId)) return 0;
   QCoreApplication::setApplicationName(QStringLiteral("Nolvara"));
   QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
-  QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
+  QGuiApplication::setDesktopFileName(nolvara::desktopEntryId(QString::fromLatin1(kAppId)));
 
   // 1. The journal state, empty, inside the command layer.
   nolvara::DesktopServices services;
@@ -78,12 +80,12 @@ int runWindow(int argc, char** argv) {
 
   // 2. The window and its set-up step.
   nolvara::MainWindow window(profile, &channel);
-  {
-    QPixmap logo;
-    if (logo.loadFromData(files.serve(QStringLiteral("/logo-alpha.png")).body, "PNG")) window.setWindowIcon(logo);
-  }
-  // 3, 4. The updater and the process restart.
-  nolvara::registerUpdaterFacility(channel, &app);
+  window.setWindowIcon(nolvara::brandIcon(files.serve(QStringLiteral("/logo-alpha.png")).body));
+  nolvara::reportPageProcessEnd(window.findChild<QWebEnginePage*>());
+  // 3, 4. The updater and the process restart. They end before the application object does:
+  // a network connection closed after it is gone makes Qt complain on standard error.
+  QObject facilities;
+  nolvara::registerUpdaterFacility(channel, &facilities);
   // 5. The command handler.
   channel.registerObject(QStringLiteral("host"), bridge);
   // The reminder's notifications and the quick capture from outside the window.
