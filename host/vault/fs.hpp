@@ -278,6 +278,11 @@ class Folder {
   // "permission denied".
   enum class Exchange { Done, Unsupported, Missing };
   Result<Exchange> exchange(std::string_view from, std::string_view to) const;
+  // Removes the file `name` only when it holds exactly `expected` and no other program has it
+  // open for writing (a read lease on Linux shows that, and keeps new writers out while the
+  // bytes are compared and the name removed). False when it was left alone; a file system
+  // without leases is judged by its bytes alone.
+  bool removeIfUnchanged(std::string_view name, std::string_view expected) const;
   // Removes the file `name` (never a folder).
   Status remove(std::string_view name) const;
   // Removes `name` when it is a regular file last changed before `before` (seconds since

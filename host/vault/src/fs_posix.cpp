@@ -666,6 +666,29 @@ Result<Folder::Exchange> Folder::exchange(std::string_view from, std::string_vie
   return osFailure(code);
 }
 
+bool Folder::removeIfUnchanged(std::string_view name, std::string_view expected) const {
+  CName cname(name);
+  int fd = ::openat(fd_, cname.c_str(), kOpenForReading | O_NOFOLLOW);
+  if (fd < 0) return false;
+  // A program that opened the file before it was displaced may still be writing into it: the
+  // lease is refused (EAGAIN) while anyone holds it open for writing.
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
+    ::close(fd);
+    return false;
+  }
+  std::string bytes;
+  int dup = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);  // readAndClose closes its descriptor; the lease stays
+  if (dup < 0) {
+    ::close(fd);
+    return false;
+  }
+  bool same = readAndClose(dup, bytes).ok() && bytes == expected;
+  bool removed = same && ::unlinkat(fd_, cname.c_str(), 0) == 0;
+  (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+  ::close(fd);
+  return removed;
+}
+
 Status Folder::remove(std::string_view name) const {
   if (::unlinkat(fd_, CName(name).c_str(), 0) != 0) return lastFailure();
   return done();

@@ -5,8 +5,9 @@
 // time, so a folder swapped for a link while the command runs can never lead a write outside
 // the journal. An existing file is replaced by exchanging it with the temporary file
 // (renameat2 with RENAME_EXCHANGE): the displaced file then sits under the temporary name, and
-// its bytes are compared with the text that the second check read. When they differ, another
-// program changed the file in the moment between that check and the exchange; the exchange is
+// its bytes are compared with the text that the second check read. When they differ (or a
+// program still holds the displaced file open for writing), another program changed the file
+// in the moment between that check and the exchange; the exchange is
 // undone and the write answers a conflict, so no outside edit is ever lost. The program only
 // ever removes displaced bytes that it has just verified to be the text it already kept as a
 // version. A file system that cannot exchange falls back to a plain rename over the file after
@@ -103,18 +104,13 @@ Status replaceVerified(const platform::Folder& folder, const std::string& tempNa
     return outcome;
   }
   // Our text now stands under the entry's name, the displaced file under the temporary name.
-  auto displaced = folder.readIfExists(tempName);
-  if (displaced && *displaced && **displaced == *file.current) {
-    folder.remove(tempName).ok();  // verified: the text already kept as a version
-    return done();
-  }
+  // It goes only when it is exactly the text already kept as a version, and no program still
+  // holds it open for writing.
+  if (folder.removeIfUnchanged(tempName, *file.current)) return done();
   // An outside edit came in between: give it its name back and keep nothing of ours. What
   // then stands under the temporary name is removed only when it is our own text.
   auto back = folder.exchange(tempName, file.name);
-  if (back && *back == Exchange::Done) {
-    auto ours = folder.readIfExists(tempName);
-    if (ours && *ours && **ours == file.request->text) folder.remove(tempName).ok();
-  }
+  if (back && *back == Exchange::Done) folder.removeIfUnchanged(tempName, file.request->text);
   return conflict(path);
 }
 

@@ -1,0 +1,173 @@
+// Another program edits an entry in the moment between the write's second check and the
+// replacement: the edit is kept, the write answers a conflict, and nothing of ours stays.
+
+#include "test_util.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <random>
+
+namespace nolvara::vault::testing {
+namespace {
+
+using platform::FsStep;
+
+// The ways other programs change a file.
+enum class Edit { RewriteInPlace, CopyOver, RenameOver, RemoveAndCreate, Remove };
+
+const char* editName(Edit e) {
+  switch (e) {
+    case Edit::RewriteInPlace: return "rewrite in place";
+    case Edit::CopyOver: return "cp over it";
+    case Edit::RenameOver: return "rename over it (vim, sed -i, mv)";
+    case Edit::RemoveAndCreate: return "remove and create (git checkout)";
+    case Edit::Remove: return "remove";
+  }
+  return "?";
+}
+
+void writeFd(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put <= 0) return;
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+void edit(Edit how, const fs::path& file, const std::string& text) {
+  switch (how) {
+    case Edit::RewriteInPlace: {  // overwrite from the start, then cut to length
+      int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      writeFd(fd, text);
+      (void)::ftruncate(fd, static_cast<off_t>(text.size()));
+      ::close(fd);
+      break;
+    }
+    case Edit::CopyOver: {  // truncate, then write
+      int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      writeFd(fd, text);
+      ::close(fd);
+      break;
+    }
+    case Edit::RenameOver: {
+      fs::path temp = file.parent_path() / ".editor-swap";
+      int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      writeFd(fd, text);
+      ::close(fd);
+      ::rename(temp.c_str(), file.c_str());
+      break;
+    }
+    case Edit::RemoveAndCreate: {
+      ::unlink(file.c_str());
+      int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      writeFd(fd, text);
+      ::close(fd);
+      break;
+    }
+    case Edit::Remove: ::unlink(file.c_str()); break;
+  }
+}
+
+// Runs an action at the n-th occurrence of a step, then lets the step go on.
+class At final : public platform::FaultInjector {
+ public:
+  At(FsStep step, int nth, std::function<void()> action) : step_(step), nth_(nth), action_(std::move(action)) {}
+  std::optional<int> before(FsStep step, const fs::path&) override {
+    if (step == step_ && ++seen_ == nth_) action_();
+    return std::nullopt;
+  }
+
+ private:
+  FsStep step_;
+  int nth_;
+  std::function<void()> action_;
+  int seen_ = 0;
+};
+
+class OutsideEdit : public TempJournal, public ::testing::WithParamInterface<Edit> {};
+
+// The edit comes after the second check, just before the exchange (the seam's rename step).
+TEST_P(OutsideEdit, JustBeforeTheReplacementIsKept) {
+  const Edit how = GetParam();
+  const std::string old = entryText(kUidA, "old"), ours = entryText(kUidA, "ours");
+  const std::string theirs = entryText(kUidA, "edited by another program");
+  put("Дела/a.md", old);
+  At hook(FsStep::Rename, 1, [&] { edit(how, at("Дела/a.md"), theirs); });
+  platform::ScopedFaultInjector scoped(hook);
+  auto answer = write(root(), {WriteRecord{"Дела/a.md", ours, contentHash(old)}});
+  EXPECT_EQ(answer.failure(), "conflict Дела/a.md") << editName(how);
+  if (how == Edit::Remove) {
+    EXPECT_FALSE(exists("Дела/a.md"));
+  } else {
+    EXPECT_EQ(get("Дела/a.md"), theirs) << editName(how);
+  }
+  // Nothing of ours is left; the old text was kept as a version before the replacement.
+  for (const auto& name : names("Дела")) EXPECT_TRUE(name == "a.md" || name == ".editor-swap") << name;
+  auto kept = history(root(), kUidA);
+  ASSERT_TRUE(kept.ok());
+  ASSERT_EQ(kept->size(), 1u);
+  EXPECT_EQ((*kept)[0].text, old);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfEdit, OutsideEdit,
+                         ::testing::Values(Edit::RewriteInPlace, Edit::CopyOver, Edit::RenameOver,
+                                           Edit::RemoveAndCreate, Edit::Remove));
+
+class RacingEdits : public TempJournal {};
+
+// The same bytes written again by another program are no change: the save goes through.
+TEST_F(RacingEdits, TheSameBytesWrittenAgainAreNoChange) {
+  const std::string old = entryText(kUidA, "old"), ours = entryText(kUidA, "ours");
+  put("Дела/a.md", old);
+  At hook(FsStep::Rename, 1, [&] { edit(Edit::RenameOver, at("Дела/a.md"), old); });
+  platform::ScopedFaultInjector scoped(hook);
+  ASSERT_TRUE(write(root(), {WriteRecord{"Дела/a.md", ours, contentHash(old)}}).ok());
+  EXPECT_EQ(get("Дела/a.md"), ours);
+  EXPECT_EQ(names("Дела"), (std::vector<std::string>{"a.md"}));
+}
+
+// An editor thread races stale-hash writes with every kind of edit, at random moments. After
+// each round the outside text must be on disk: as the file, or among the versions. 200 rounds
+// here; the soak script runs 10,000.
+TEST_F(RacingEdits, NoOutsideEditIsLost) {
+  const char* soak = std::getenv("NOLVARA_SOAK_EDITS");
+  const int rounds = soak && *soak ? std::atoi(soak) : 200;
+  const Edit kinds[] = {Edit::RewriteInPlace, Edit::CopyOver, Edit::RenameOver, Edit::RemoveAndCreate};
+  std::mt19937 random(1218);
+  put("Дела/a.md", entryText(kUidA, "start"));
+  int lost = 0, conflicts = 0, saved = 0;
+  for (int i = 0; i < rounds; ++i) {
+    const std::string seen = get("Дела/a.md");
+    const std::string theirs = entryText(kUidA, "outside " + std::to_string(i));
+    const std::string ours = entryText(kUidA, "ours " + std::to_string(i));
+    const Edit how = kinds[i % 4];
+    const int delay = std::uniform_int_distribution<int>(0, 3000)(random);
+    std::atomic<bool> go{false};
+    std::thread editor([&] {
+      while (!go.load()) {
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(delay));
+      edit(how, at("Дела/a.md"), theirs);
+    });
+    go = true;
+    auto answer = write(root(), {WriteRecord{"Дела/a.md", ours, contentHash(seen)}});
+    editor.join();
+    (answer.ok() ? saved : conflicts)++;
+    bool kept = get("Дела/a.md") == theirs;
+    if (!kept) {
+      for (const auto& v : *history(root(), kUidA)) kept = kept || v.text == theirs;
+    }
+    if (!kept) {
+      ++lost;
+      ADD_FAILURE() << "lost the outside edit of round " << i << " (" << editName(how) << ")";
+    }
+    fs::remove(at("Дела/.editor-swap"));
+  }
+  std::printf("racing edits: %d, saves written: %d, conflicts: %d, outside edits lost: %d\n", rounds, saved,
+              conflicts, lost);
+  EXPECT_EQ(lost, 0);
+  EXPECT_FALSE(temporaryFileBelow(root()));
+}
+
+}  // namespace
+}  // namespace nolvara::vault::testing
