@@ -299,7 +299,10 @@ class Folder {
   std::filesystem::path path_;
   FolderIdentity identity_{};
 #ifdef _WIN32
+  // Checks, before a rename, that the handle's final path is still the path it was reached by.
+  Status checkFinalPath() const;
   void* handle_ = nullptr;
+  std::wstring finalPath_;  // the final path the handle had when it was opened
 #else
   int fd_ = -1;
 #endif

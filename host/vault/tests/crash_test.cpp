@@ -30,9 +30,15 @@ class KillAtStep final : public platform::FaultInjector {
 bool killedAtStep(int k, const std::function<void()>& action) {
   pid_t pid = ::fork();
   if (pid == 0) {
-    KillAtStep killer(k);
-    platform::setFaultInjector(&killer);
-    action();
+    // The child never returns into the test runner, whatever happens.
+    try {
+      KillAtStep killer(k);
+      platform::setFaultInjector(&killer);
+      action();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "child failed: %s\n", e.what());
+      ::_exit(2);
+    }
     ::_exit(0);
   }
   int status = 0;
@@ -133,11 +139,16 @@ TEST_F(Crash, KilledAtRandomMoments) {
   for (int kill = 0; kill < kills; ++kill) {
     pid_t pid = ::fork();
     if (pid == 0) {
-      std::string current = get("Дела/a.md");
-      for (long n = 1;; ++n) {
-        std::string next = textOf(kill * 100000L + n);
-        if (write(root(), {WriteRecord{"Дела/a.md", next, contentHash(current)}}).ok()) current = next;
+      try {
+        std::string current = get("Дела/a.md");
+        for (long n = 1;; ++n) {
+          std::string next = textOf(kill * 100000L + n);
+          if (write(root(), {WriteRecord{"Дела/a.md", next, contentHash(current)}}).ok()) current = next;
+        }
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "child failed: %s\n", e.what());
       }
+      ::_exit(2);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(200, 6000)(random)));
     ::kill(pid, SIGKILL);
