@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -165,7 +166,21 @@ Status checkLocal(const std::filesystem::path& canonical) {
   return Failure{"local"};
 }
 
+namespace {
+std::mutex gTestDataMutex;
+std::filesystem::path gTestDataFolder;
+}  // namespace
+
+void setLocalDataFolderForTesting(const std::filesystem::path& folder) {
+  std::lock_guard lock(gTestDataMutex);
+  gTestDataFolder = folder;
+}
+
 Result<std::filesystem::path> localDataFolder() {
+  {
+    std::lock_guard lock(gTestDataMutex);
+    if (!gTestDataFolder.empty()) return gTestDataFolder;
+  }
   PWSTR path = nullptr;
   HRESULT result = ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &path);
   if (FAILED(result) || !path) {
