@@ -131,4 +131,11 @@ bool isLocalByMountInfo(std::string_view canonicalPath, std::string_view mountIn
 // Linux; %LOCALAPPDATA% on Windows. Failure: a text naming what is missing.
 Result<std::filesystem::path> localDataFolder();
 
+#ifdef _WIN32
+// Windows names that folder from the shell, with no environment variable a test could point
+// elsewhere: tests give localDataFolder() a folder of their own here (an empty path gives the
+// system's folder back). Only test code calls it; nothing outside the process reaches it.
+void setLocalDataFolderForTesting(const std::filesystem::path& folder);
+#endif
+
 }  // namespace nolvara::platform

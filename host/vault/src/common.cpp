@@ -1,9 +1,8 @@
 // Platform-independent helpers: UTF-8, UUIDs.
 
+#include "digest.hpp"
 #include "platform.hpp"
 #include "text.hpp"
-
-#include <openssl/evp.h>
 
 #include <cstring>
 
@@ -91,20 +90,9 @@ namespace nolvara::platform {
 
 // ---- SHA-256 --------------------------------------------------------------------------
 
-namespace {
-const EVP_MD* sha256Md() {
-  static const EVP_MD* md = [] {
-    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    return fetched ? fetched : EVP_sha256();
-  }();
-  return md;
-}
-}  // namespace
-
 void sha256HexInto(std::string_view bytes, char out[64]) noexcept {
   unsigned char digest[32];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, sha256Md(), nullptr);
+  detail::sha256Digest(bytes, digest);
   static constexpr char kDigits[] = "0123456789abcdef";
   for (int i = 0; i < 32; ++i) {
     out[2 * i] = kDigits[digest[i] >> 4];

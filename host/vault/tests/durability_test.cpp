@@ -117,9 +117,9 @@ TEST_F(Durability, AttachmentCopy) {
 TEST_F(Durability, AFailedCopyLeavesNothingBehind) {
   put("outside/file.bin", "data");
   for (FsStep step : {FsStep::CreateCopy, FsStep::WriteCopy, FsStep::FlushCopy, FsStep::RenameCopy}) {
-    platform::FailNth fault(step, 1, EIO);
+    platform::FailNth fault(step, 1, os::kIo);
     platform::ScopedFaultInjector scoped(fault);
-    EXPECT_EQ(attachCopy(root(), at("outside/file.bin")).failure(), "Input/output error (os error 5)")
+    EXPECT_EQ(attachCopy(root(), at("outside/file.bin")).failure(), osText(os::kIo))
         << platform::stepName(step);
     EXPECT_EQ(fault.seen(), 1) << platform::stepName(step);
     EXPECT_TRUE(names("Вложения").empty()) << platform::stepName(step);
@@ -127,7 +127,7 @@ TEST_F(Durability, AFailedCopyLeavesNothingBehind) {
   // A folder given as the source is refused before anything is made.
   fs::remove(at("Вложения"));
   fs::create_directories(at("outside/folder"));
-  EXPECT_EQ(attachCopy(root(), at("outside/folder")).failure(), "Is a directory (os error 21)");
+  EXPECT_EQ(attachCopy(root(), at("outside/folder")).failure(), osText(os::kIsAFolder));
   EXPECT_FALSE(exists("Вложения"));
 }
 
@@ -137,7 +137,7 @@ TEST_F(Durability, AVersionIsNeverLeftHalfMade) {
   const std::string old = entryText(kUidA, "old");
   put("Дела/a.md", old);
   for (FsStep step : {FsStep::CreateVersion, FsStep::WriteVersion, FsStep::FlushVersion, FsStep::RenameVersion}) {
-    platform::FailNth fault(step, 1, EIO);
+    platform::FailNth fault(step, 1, os::kIo);
     platform::ScopedFaultInjector scoped(fault);
     EXPECT_FALSE(write(root(), {WriteRecord{"Дела/a.md", entryText(kUidA, "new"), contentHash(old)}}).ok());
     EXPECT_EQ(fault.seen(), 1) << platform::stepName(step);

@@ -116,13 +116,14 @@ TEST_F(History, Failures) {
   fs::remove(at(folder + "bad:name.md"));
   fs::create_directory(at("elsewhere"));
   fs::remove_all(at("История"));
-  fs::create_directory_symlink(at("elsewhere"), at("История"));
+  NOLVARA_LINK_OR_SKIP(at("elsewhere"), at("История"), true);
   EXPECT_EQ(history(root(), kUidA).failure(), "link");
 }
 
 // `history` runs on the window's thread: a named pipe among the versions must not stop it.
 TEST_F(History, NamedPipeAmongTheVersionsDoesNotBlock) {
   const std::string pipe = "История/" + upper(kUidA) + "/1-pipe.md";
+  NOLVARA_NEEDS_NAMED_PIPES();
   makeNamedPipe(at(pipe));
   Result<std::vector<FileRecord>> answer = fail("not run");
   EXPECT_TRUE(returnsDespiteANamedPipe(at(pipe), [&] { answer = history(root(), kUidA); }));
@@ -132,7 +133,7 @@ TEST_F(History, NameThatIsNotUnicodeIsReadUnderItsLossyName) {
   std::string folder = "История/" + upper(kUidA) + "/";
   put(folder + "1-\xFF.md", entryText(kUidA));
   // The lossy name names no file.
-  EXPECT_EQ(history(root(), kUidA).failure(), "No such file or directory (os error 2)");
+  EXPECT_EQ(history(root(), kUidA).failure(), osText(os::kNotFound));
 }
 
 TEST_F(History, TwoReplacementsInOneMillisecondKeepBothVersions) {

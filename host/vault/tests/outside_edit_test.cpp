@@ -26,45 +26,28 @@ const char* editName(Edit e) {
   return "?";
 }
 
-void writeFd(int fd, const std::string& bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put <= 0) return;
-    done += static_cast<std::size_t>(put);
-  }
-}
-
 void edit(Edit how, const fs::path& file, const std::string& text) {
+  std::error_code ec;
   switch (how) {
-    case Edit::RewriteInPlace: {  // overwrite from the start, then cut to length
-      int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-      writeFd(fd, text);
-      (void)::ftruncate(fd, static_cast<off_t>(text.size()));
-      ::close(fd);
+    case Edit::RewriteInPlace: {  // overwrite from the start without truncating, then cut to length
+      { std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary); out << text; }
+      fs::resize_file(file, text.size(), ec);
       break;
     }
-    case Edit::CopyOver: {  // truncate, then write
-      int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      writeFd(fd, text);
-      ::close(fd);
+    case Edit::CopyOver:  // truncate, then write
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
       break;
-    }
     case Edit::RenameOver: {
-      fs::path temp = file.parent_path() / ".editor-swap";
-      int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      writeFd(fd, text);
-      ::close(fd);
-      ::rename(temp.c_str(), file.c_str());
+      const fs::path temp = file.parent_path() / ".editor-swap";
+      std::ofstream(temp, std::ios::binary | std::ios::trunc) << text;
+      fs::rename(temp, file, ec);
       break;
     }
-    case Edit::RemoveAndCreate: {
-      ::unlink(file.c_str());
-      int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      writeFd(fd, text);
-      ::close(fd);
+    case Edit::RemoveAndCreate:
+      fs::remove(file, ec);
+      std::ofstream(file, std::ios::binary) << text;
       break;
-    }
-    case Edit::Remove: ::unlink(file.c_str()); break;
+    case Edit::Remove: fs::remove(file, ec); break;
   }
 }
 
@@ -136,6 +119,7 @@ TEST_F(RacingEdits, NoOutsideEditIsLost) {
   std::mt19937 random(1218);
   put("Дела/a.md", entryText(kUidA, "start"));
   int lost = 0, conflicts = 0, saved = 0;
+  std::error_code ignored;
   for (int i = 0; i < rounds; ++i) {
     const std::string seen = get("Дела/a.md");
     const std::string theirs = entryText(kUidA, "outside " + std::to_string(i));
@@ -161,7 +145,7 @@ TEST_F(RacingEdits, NoOutsideEditIsLost) {
       ++lost;
       ADD_FAILURE() << "lost the outside edit of round " << i << " (" << editName(how) << ")";
     }
-    fs::remove(at("Дела/.editor-swap"));
+    fs::remove(at("Дела/.editor-swap"), ignored);
   }
   std::printf("racing edits: %d, saves written: %d, conflicts: %d, outside edits lost: %d\n", rounds, saved,
               conflicts, lost);

@@ -49,7 +49,7 @@ TEST_F(Scan, SkipsWhatIsNoEntryFile) {
   put("Дни/sub/c.md", "x");
   put("Дни/.md", "dot");
   put("Дела/цель.md", "target");
-  fs::create_symlink(at("Дела/цель.md"), at("Дела/ссылка.md"));
+  NOLVARA_LINK_OR_SKIP(at("Дела/цель.md"), at("Дела/ссылка.md"), false);
   auto records = scan(root());
   ASSERT_TRUE(records.ok()) << records.failure();
   EXPECT_EQ(pathsOf(*records), (std::vector<std::string>{"Дни/.md", "Дела/цель.md"}));
@@ -57,13 +57,13 @@ TEST_F(Scan, SkipsWhatIsNoEntryFile) {
 
 TEST_F(Scan, KindFolderThatIsALink) {
   fs::create_directory(at("elsewhere"));
-  fs::create_directory_symlink(at("elsewhere"), at("Проекты"));
+  NOLVARA_LINK_OR_SKIP(at("elsewhere"), at("Проекты"), true);
   EXPECT_EQ(scan(root()).failure(), "link");
 }
 
 TEST_F(Scan, KindFolderThatIsAFile) {
   put("Дела", "not a folder");
-  EXPECT_EQ(scan(root()).failure(), "Not a directory (os error 20)");
+  EXPECT_EQ(scan(root()).failure(), osText(os::kNotAFolder));
 }
 
 TEST_F(Scan, TextStaysAsStored) {
@@ -111,7 +111,7 @@ TEST_F(Scan, ReportsTheFailureTheSequentialScanMeetsFirst) {
   put("Дела/broken.md", "\xFF");
   EXPECT_EQ(scan(root(), {8}).failure(), "stream did not contain valid UTF-8");
   fs::remove(at("Дела/broken.md"));
-  EXPECT_EQ(scan(root(), {8}).failure(), "Not a directory (os error 20)");
+  EXPECT_EQ(scan(root(), {8}).failure(), osText(os::kNotAFolder));
 }
 
 TEST_F(Scan, ParallelScanEqualsSequential) {
@@ -156,9 +156,9 @@ TEST_F(Changed, FailuresEndTheCommand) {
   put("Дни/bad.md", "\xC3\x28");
   EXPECT_EQ(changed(root(), {"Дни/bad.md"}).failure(), "stream did not contain valid UTF-8");
   fs::create_directories(at("Дни/folder.md"));
-  EXPECT_EQ(changed(root(), {"Дни/folder.md"}).failure(), "Is a directory (os error 21)");
+  EXPECT_EQ(changed(root(), {"Дни/folder.md"}).failure(), osText(os::kIsAFolder));
   put("Дела/x.md", "x");
-  fs::create_symlink(at("Дела/x.md"), at("Дела/link.md"));
+  NOLVARA_LINK_OR_SKIP(at("Дела/x.md"), at("Дела/link.md"), false);
   EXPECT_EQ(changed(root(), {"Дела/x.md", "Дела/link.md"}).failure(), "link");
 }
 
@@ -166,6 +166,7 @@ TEST_F(Changed, FailuresEndTheCommand) {
 // not hold the journal lock forever while `changed` waits for a writer that never comes; it
 // is refused as no regular file, naming the file.
 TEST_F(Changed, NamedPipeUnderAnEntryNameDoesNotBlock) {
+  NOLVARA_NEEDS_NAMED_PIPES();
   makeNamedPipe(at("Дни/pipe.md"));
   put("Дни/a.md", "A");
   Result<std::vector<FileRecord>> answer = fail("not run");
