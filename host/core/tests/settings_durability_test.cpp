@@ -6,7 +6,6 @@
 
 #include "vault/fs.hpp"
 
-#include <cstdlib>
 
 namespace nolvara::test {
 namespace {
@@ -34,8 +33,7 @@ long indexOf(const std::vector<Seen>& steps, FsStep step, const fs::path& path) 
 }
 
 TEST(SettingsDurability, JournalJsonIsFlushedThenRenamedThenItsFolderFlushed) {
-  TempFolder data;
-  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  DataHome data;
   auto settings = SettingsFile::locate("app.nolvara.test");
   ASSERT_TRUE(settings.ok()) << settings.failure();
   Recorder recorder;
@@ -57,7 +55,6 @@ TEST(SettingsDurability, JournalJsonIsFlushedThenRenamedThenItsFolderFlushed) {
   EXPECT_LT(flushed, renamed) << "renamed before its text is flushed";
   EXPECT_GT(folderFlushed, renamed) << "the settings folder is not flushed after the rename";
   EXPECT_EQ(readFile(settings->journalFile()), "\"/home/person/Nolvara\"");
-  ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

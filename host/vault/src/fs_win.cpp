@@ -599,26 +599,33 @@ Status Folder::renameReplace(std::string_view from, std::string_view to) const {
   return done();
 }
 
-// ReplaceFileW puts `from` in the place of `to` and moves the displaced file to a backup name
-// in the same folder; that backup then takes the name `from` had, so that afterwards the two
-// names hold each other's files, as with an exchange.
+// Windows has no atomic exchange (ReplaceFileW moves the replaced file aside and then the
+// replacement in, and under Wine a file created between the two is overwritten). The swap is
+// made of three renames that never replace anything: `to` aside to a backup name, `from` to
+// `to`, the backup to `from`. A file another program creates under `to` in the moment between
+// makes the second rename fail instead of being overwritten: then nothing of ours took its
+// place, the displaced file stays under the backup name (never a temporary name, so the
+// clean-up leaves it) and the answer is Missing, which the write reports as a conflict.
 Result<Folder::Exchange> Folder::exchange(std::string_view from, std::string_view to) const {
   const std::filesystem::path source = path_ / pathFromUtf8(from);
   const std::filesystem::path target = path_ / pathFromUtf8(to);
   if (auto status = injectedFailure(FsStep::Rename, target); !status) return std::move(status).takeFailure();
   if (auto status = checkFinalPath(); !status) return std::move(status).takeFailure();
   if (isReadOnly(target)) return osFailure(ERROR_ACCESS_DENIED);
-  // Not a temporary name of ours, so the clean-up never takes a displaced file for one.
   const std::filesystem::path backup = path_ / pathFromUtf8(std::string(from) + "-displaced");
-  if (!::ReplaceFileW(target.c_str(), source.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                      nullptr)) {
+  if (!::MoveFileExW(target.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH)) {
     DWORD code = ::GetLastError();
     if (win::isNotFound(code)) return Exchange::Missing;
-    if (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_PARAMETER)
-      return Exchange::Unsupported;
-    // The displaced file may already stand under the backup name: give it its name back.
-    if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ::MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
     return osFailure(code);
+  }
+  if (!::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DWORD code = ::GetLastError();
+    // Nothing came in meanwhile: put the displaced file back (never over anything).
+    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) {
+      ::MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+      return osFailure(code);
+    }
+    return Exchange::Missing;
   }
   if (!::MoveFileExW(backup.c_str(), source.c_str(), MOVEFILE_WRITE_THROUGH)) return lastFailure();
   return Exchange::Done;

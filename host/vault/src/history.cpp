@@ -39,7 +39,8 @@ Result<std::vector<FileRecord>> history(const Path& rootPath, std::string_view i
   std::vector<std::string> names;
   Status listed = (*folder)->list([&](const platform::DirEntry& entry) -> Status {
     std::string name = entry.nameIsText ? std::string(entry.name) : text::lossyUtf8(entry.name);
-    if (text::endsWith(name, ".md")) names.push_back(std::move(name));
+    // A folder under a version name is no version (a link is read, and refused as "link").
+    if (text::endsWith(name, ".md") && entry.kind != platform::NodeKind::Folder) names.push_back(std::move(name));
     return done();
   });
   if (!listed) return std::move(listed).takeFailure();
@@ -53,7 +54,7 @@ Result<std::vector<FileRecord>> history(const Path& rootPath, std::string_view i
     if (!read) {
       const std::string& why = read.failure();
       // Not a file at all: skipped like any other text that is no whole version.
-      if (why == platform::kNotRegularFile || why == platform::osErrorText(EISDIR)) continue;
+      if (why == platform::kNotRegularFile) continue;
       return tree::completed(std::move(read).takeFailure(), folderRelative + "/" + name);
     }
     if (!isWholeVersionOf(record.text, *uid)) continue;

@@ -89,7 +89,7 @@ TEST_F(History, SkipsWhatIsNoWholeVersionOfTheEntry) {
   put(folder + "1700000000002-other.md", entryText(kUidB));
   put(folder + "1700000000001-bytes.md", "ÿþ");
   fs::create_directories(at(folder + "1700000000000-folder.md"));
-  makeNamedPipe(at(folder + "1699999999999-pipe.md"));
+  if (!nolvara::testing::kWindows) makeNamedPipe(at(folder + "1699999999999-pipe.md"));
   auto records = history(root(), kUidA);
   ASSERT_TRUE(records.ok()) << records.failure();
   ASSERT_EQ(records->size(), 1u);

@@ -26,29 +26,41 @@ const char* editName(Edit e) {
   return "?";
 }
 
-void edit(Edit how, const fs::path& file, const std::string& text) {
+// Answers whether the edit was made (on Windows a file held by the save for a moment refuses
+// some of them, as it would refuse an editor, which then tries again).
+bool edit(Edit how, const fs::path& file, const std::string& text) {
   std::error_code ec;
   switch (how) {
     case Edit::RewriteInPlace: {  // overwrite from the start without truncating, then cut to length
-      { std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary); out << text; }
+      std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+      if (!out) return false;
+      out << text;
+      out.close();
       fs::resize_file(file, text.size(), ec);
-      break;
+      return out.good() && !ec;
     }
-    case Edit::CopyOver:  // truncate, then write
-      std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-      break;
+    case Edit::CopyOver: {  // truncate, then write
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << text;
+      out.close();
+      return out.good();
+    }
     case Edit::RenameOver: {
       const fs::path temp = file.parent_path() / ".editor-swap";
       std::ofstream(temp, std::ios::binary | std::ios::trunc) << text;
       fs::rename(temp, file, ec);
-      break;
+      return !ec;
     }
-    case Edit::RemoveAndCreate:
+    case Edit::RemoveAndCreate: {
       fs::remove(file, ec);
-      std::ofstream(file, std::ios::binary) << text;
-      break;
-    case Edit::Remove: fs::remove(file, ec); break;
+      std::ofstream out(file, std::ios::binary);
+      out << text;
+      out.close();
+      return out.good();
+    }
+    case Edit::Remove: fs::remove(file, ec); return !ec;
   }
+  return false;
 }
 
 // Runs an action at the n-th occurrence of a step, then lets the step go on.
@@ -131,7 +143,8 @@ TEST_F(RacingEdits, NoOutsideEditIsLost) {
       while (!go.load()) {
       }
       std::this_thread::sleep_for(std::chrono::microseconds(delay));
-      edit(how, at("Дела/a.md"), theirs);
+      for (int attempt = 0; attempt < 200 && !edit(how, at("Дела/a.md"), theirs); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     go = true;
     auto answer = write(root(), {WriteRecord{"Дела/a.md", ours, contentHash(seen)}});
