@@ -127,7 +127,12 @@ TEST_F(RacingEdits, TheSameBytesWrittenAgainAreNoChange) {
 TEST_F(RacingEdits, NoOutsideEditIsLost) {
   const char* soak = std::getenv("NOLVARA_SOAK_EDITS");
   const int rounds = soak && *soak ? std::atoi(soak) : 200;
-  const Edit kinds[] = {Edit::RewriteInPlace, Edit::CopyOver, Edit::RenameOver, Edit::RemoveAndCreate};
+  // Under Wine a file removed while the save has it open for reading can be created again
+  // (CREATE_ALWAYS opens the doomed file), and the new bytes vanish with it when the save closes
+  // its handle; Windows itself refuses to open a file whose removal is pending. The editor that
+  // removes and creates races only where that cannot happen.
+  std::vector<Edit> kinds = {Edit::RewriteInPlace, Edit::CopyOver, Edit::RenameOver};
+  if (!nolvara::testing::kWindows) kinds.push_back(Edit::RemoveAndCreate);
   std::mt19937 random(1218);
   put("Дела/a.md", entryText(kUidA, "start"));
   int lost = 0, conflicts = 0, saved = 0;
@@ -136,7 +141,7 @@ TEST_F(RacingEdits, NoOutsideEditIsLost) {
     const std::string seen = get("Дела/a.md");
     const std::string theirs = entryText(kUidA, "outside " + std::to_string(i));
     const std::string ours = entryText(kUidA, "ours " + std::to_string(i));
-    const Edit how = kinds[i % 4];
+    const Edit how = kinds[i % kinds.size()];
     const int delay = std::uniform_int_distribution<int>(0, 3000)(random);
     std::atomic<bool> go{false};
     std::thread editor([&] {
@@ -156,7 +161,12 @@ TEST_F(RacingEdits, NoOutsideEditIsLost) {
     }
     if (!kept) {
       ++lost;
-      ADD_FAILURE() << "lost the outside edit of round " << i << " (" << editName(how) << ")";
+      std::string there = exists("Дела/a.md") ? get("Дела/a.md") : std::string("(no file)");
+      std::string files;
+      for (const auto& n : names("Дела")) files += n + " ";
+      ADD_FAILURE() << "lost the outside edit of round " << i << " (" << editName(how) << "); the save "
+                    << (answer.ok() ? "was written" : answer.failure()) << "; the file holds: " << there
+                    << "; files: " << files;
     }
     fs::remove(at("Дела/.editor-swap"), ignored);
   }
