@@ -31,13 +31,14 @@ const char* editName(Edit e) {
 bool edit(Edit how, const fs::path& file, const std::string& text) {
   std::error_code ec;
   switch (how) {
-    case Edit::RewriteInPlace: {  // overwrite from the start without truncating, then cut to length
+    case Edit::RewriteInPlace: {  // overwrite from the start, in the same file
+      // The outside texts are never shorter than what they overwrite, so no cut is needed (a
+      // cut by name after the write could reach a file that took the name meanwhile).
       std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
       if (!out) return false;
       out << text;
       out.close();
-      fs::resize_file(file, text.size(), ec);
-      return out.good() && !ec;
+      return out.good();
     }
     case Edit::CopyOver: {  // truncate, then write
       std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -85,7 +86,7 @@ class OutsideEdit : public TempJournal, public ::testing::WithParamInterface<Edi
 TEST_P(OutsideEdit, JustBeforeTheReplacementIsKept) {
   const Edit how = GetParam();
   const std::string old = entryText(kUidA, "old"), ours = entryText(kUidA, "ours");
-  const std::string theirs = entryText(kUidA, "edited by another program");
+  const std::string theirs = entryText(kUidA, "edited by another program");  // longer than old
   put("Дела/a.md", old);
   At hook(FsStep::Rename, 1, [&] { edit(how, at("Дела/a.md"), theirs); });
   platform::ScopedFaultInjector scoped(hook);
@@ -173,7 +174,8 @@ TEST_F(RacingEdits, NoOutsideEditIsLost) {
   std::printf("racing edits: %d, saves written: %d, conflicts: %d, outside edits lost: %d\n", rounds, saved,
               conflicts, lost);
   EXPECT_EQ(lost, 0);
-  EXPECT_FALSE(temporaryFileBelow(root()));
+  for (const auto& name : names("Дела"))
+    EXPECT_FALSE(platform::isTemporaryName(name)) << "left behind: " << name << " holding " << get("Дела/" + name);
 }
 
 }  // namespace
