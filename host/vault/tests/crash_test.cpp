@@ -101,6 +101,7 @@ TEST_F(Crash, KilledAtEveryStepOfAReplacement) {
     }
     ++killed;
   }
+  std::printf("kills: a replacement killed before each of its %d steps, nothing torn\n", killed);
   EXPECT_GE(killed, 10);  // every step of folder, temporary file, version and rename
 }
 
