@@ -107,7 +107,12 @@ TEST_P(OutsideEdit, JustBeforeTheReplacementIsKept) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfEdit, OutsideEdit,
                          ::testing::Values(Edit::RewriteInPlace, Edit::CopyOver, Edit::RenameOver,
-                                           Edit::RemoveAndCreate, Edit::Remove));
+                                           Edit::RemoveAndCreate, Edit::Remove),
+                         [](const ::testing::TestParamInfo<Edit>& info) {
+                           static const char* names[] = {"RewriteInPlace", "CopyOver", "RenameOver",
+                                                         "RemoveAndCreate", "Remove"};
+                           return std::string(names[static_cast<int>(info.param)]);
+                         });
 
 class RacingEdits : public TempJournal {};
 
