@@ -2,6 +2,7 @@
 
 #include "test_util.hpp"
 
+#include <atomic>
 #include <regex>
 
 namespace nolvara::vault::testing {
@@ -34,12 +35,16 @@ TEST_F(History, ThreeSavesKeepTwoVersionsNewestFirst) {
   EXPECT_EQ((*records)[0].hash, contentHash((*records)[0].text));
 }
 
+// A version clock that moves on by one millisecond at every reading.
+std::atomic<long long> gTickingClock{0};
+long long tickingClock() { return gTickingClock.fetch_add(1); }
+
 TEST_F(History, NewestFirstAcrossMilliseconds) {
+  gTickingClock = 1766061296000LL;
+  setVersionClock(tickingClock);
   std::string h = save("Дела/a.md", entryText(kUidA, "0"), std::nullopt);
-  for (int i = 1; i <= 3; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    h = save("Дела/a.md", entryText(kUidA, std::to_string(i)), h);
-  }
+  for (int i = 1; i <= 3; ++i) h = save("Дела/a.md", entryText(kUidA, std::to_string(i)), h);
+  setVersionClock(nullptr);
   auto records = history(root(), kUidA);
   ASSERT_TRUE(records.ok());
   ASSERT_EQ(records->size(), 3u);
