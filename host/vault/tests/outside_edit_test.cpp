@@ -105,14 +105,15 @@ TEST_P(OutsideEdit, JustBeforeTheReplacementIsKept) {
   EXPECT_EQ((*kept)[0].text, old);
 }
 
+std::string caseName(const ::testing::TestParamInfo<Edit>& info) {
+  static const char* names[] = {"RewriteInPlace", "CopyOver", "RenameOver", "RemoveAndCreate", "Remove"};
+  return names[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKindOfEdit, OutsideEdit,
                          ::testing::Values(Edit::RewriteInPlace, Edit::CopyOver, Edit::RenameOver,
                                            Edit::RemoveAndCreate, Edit::Remove),
-                         [](const ::testing::TestParamInfo<Edit>& info) {
-                           static const char* names[] = {"RewriteInPlace", "CopyOver", "RenameOver",
-                                                         "RemoveAndCreate", "Remove"};
-                           return std::string(names[static_cast<int>(info.param)]);
-                         });
+                         caseName);
 
 class RacingEdits : public TempJournal {};
 
