@@ -81,6 +81,7 @@ class At final : public platform::FaultInjector {
 };
 
 class OutsideEdit : public TempJournal, public ::testing::WithParamInterface<Edit> {};
+class OutsideEditHeldOpen : public TempJournal {};
 
 // The edit comes after the second check, just before the exchange (the seam's rename step).
 TEST_P(OutsideEdit, JustBeforeTheReplacementIsKept) {
@@ -114,6 +115,30 @@ INSTANTIATE_TEST_SUITE_P(EveryKindOfEdit, OutsideEdit,
                          ::testing::Values(Edit::RewriteInPlace, Edit::CopyOver, Edit::RenameOver,
                                            Edit::RemoveAndCreate, Edit::Remove),
                          caseName);
+
+#ifndef _WIN32
+// A program that opened the file for writing before the replacement and writes after it: the
+// displaced file is still open for writing, so it is not removed even though its bytes are
+// still the old text; the exchange is undone and the late write lands in the entry file.
+TEST_F(OutsideEditHeldOpen, AFileStillOpenForWritingIsNotRemoved) {
+  const std::string old = entryText(kUidA, "old"), ours = entryText(kUidA, "ours");
+  const std::string theirs = entryText(kUidA, "written late by a program that held the file open");
+  put("Дела/a.md", old);
+  int held = -1;
+  At hook(FsStep::Rename, 1, [&] { held = ::open(at("Дела/a.md").c_str(), O_WRONLY | O_CLOEXEC); });
+  Result<std::vector<FileRecord>> answer = fail("not run");
+  {
+    platform::ScopedFaultInjector scoped(hook);
+    answer = write(root(), {WriteRecord{"Дела/a.md", ours, contentHash(old)}});
+  }
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::pwrite(held, theirs.data(), theirs.size(), 0), static_cast<ssize_t>(theirs.size()));
+  ::close(held);
+  EXPECT_EQ(answer.failure(), "conflict Дела/a.md");
+  EXPECT_EQ(get("Дела/a.md"), theirs);
+  EXPECT_EQ(names("Дела"), (std::vector<std::string>{"a.md"}));
+}
+#endif
 
 class RacingEdits : public TempJournal {};
 
