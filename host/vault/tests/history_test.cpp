@@ -119,6 +119,7 @@ TEST_F(History, NamedPipeAmongTheVersionsDoesNotBlock) {
 TEST_F(History, NameThatIsNotUnicodeIsReadUnderItsLossyName) {
   std::string folder = "История/" + upper(kUidA) + "/";
   put(folder + "1-\xFF.md", "x");
+  NOLVARA_SKIP_WHEN_NOT_STORED(folder + "1-\xFF.md");
   // The lossy name names no file.
   EXPECT_EQ(history(root(), kUidA).failure(), osText(os::kNotFound));
 }
