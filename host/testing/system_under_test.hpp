@@ -66,13 +66,37 @@ constexpr bool kWindows =
 #endif
 
 // A path from UTF-8 text. std::filesystem::path(std::string) reads the ANSI code page on
-// Windows, where Cyrillic names would break.
+// Windows, where Cyrillic names would break. A byte that is not UTF-8 becomes an unpaired
+// surrogate there (U+DC00 + the byte): a Windows name that is not Unicode, as the byte is on
+// Linux, so the same test names work on both.
 inline fs::path u8(const std::string& text) {
 #ifdef _WIN32
-  if (text.empty()) return {};
-  int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  std::wstring wide;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    unsigned b = p[i];
+    int need = b < 0x80 ? 0 : (b >= 0xC2 && b <= 0xDF) ? 1 : (b >= 0xE0 && b <= 0xEF) ? 2 : (b >= 0xF0 && b <= 0xF4) ? 3 : -1;
+    std::uint32_t cp = need == 0 ? b : need == 1 ? (b & 0x1F) : need == 2 ? (b & 0x0F) : (b & 0x07);
+    bool ok = need >= 0 && i + static_cast<std::size_t>(need) < n + (need == 0 ? 1 : 0);
+    for (int k = 1; ok && k <= need; ++k) {
+      if (i + k >= n || (p[i + k] & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if (ok && need >= 2 && (cp < (need == 2 ? 0x800u : 0x10000u) || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
+    if (!ok) {
+      wide += static_cast<wchar_t>(0xDC00 + b);
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      wide += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+      wide += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      wide += static_cast<wchar_t>(cp);
+    }
+    i += static_cast<std::size_t>(need) + 1;
+  }
   return fs::path(wide);
 #else
   return fs::path(text);

@@ -110,8 +110,9 @@ class FolderHandle {
 // Opens the folder, reads its identity and closes it again (the journal guard's check).
 Result<FolderIdentity> folderIdentity(const std::filesystem::path& folder);
 
-// The canonical absolute form of a path, every link resolved (realpath / GetFinalPathNameByHandleW
-// in extended-length form). Failure: the system's message.
+// The canonical absolute form of a path, every link resolved (realpath / GetFinalPathNameByHandleW,
+// given in the usual C:\... or \\server\share\... form, never with the \\?\ prefix).
+// Failure: the system's message.
 Result<std::filesystem::path> canonicalPath(const std::filesystem::path& path);
 
 // True when the path is absolute and names an existing folder (links followed).

@@ -30,6 +30,24 @@ NodeKind kindOfAttributes(DWORD attributes) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// A path that cannot be found because a file stands where one of its folders should be is
+// "not a folder" (ERROR_DIRECTORY, Linux's ENOTDIR), never just missing: a join through a
+// file must not pass as a new path. Windows and Wine say "path not found" or "invalid name"
+// there; this looks at the folders above to tell.
+bool fileStandsAbove(const std::filesystem::path& path) {
+  for (std::filesystem::path up = path.parent_path(); !up.empty() && up != up.parent_path(); up = up.parent_path()) {
+    DWORD attributes = ::GetFileAttributesW(up.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+    return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  return false;
+}
+
+bool mayBeAFileAbove(DWORD code) {
+  return code == ERROR_PATH_NOT_FOUND || code == ERROR_DIRECTORY || code == ERROR_INVALID_NAME;
+}
+
+
 // Reads a whole open file that must be a regular file of at most kMaxReadBytes. A device, a
 // pipe or a console is refused before anything is read.
 Status readAll(HANDLE file, std::string& out) {
@@ -79,6 +97,7 @@ Result<NodeKind> lookupNoFollow(const std::filesystem::path& path) {
   DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD code = ::GetLastError();
+    if (mayBeAFileAbove(code) && fileStandsAbove(path)) return osFailure(ERROR_DIRECTORY);
     if (win::isNotFound(code)) return NodeKind::Missing;
     return osFailure(code);
   }
@@ -89,6 +108,7 @@ Result<NodeKind> lookupFollow(const std::filesystem::path& path) {
   HANDLE handle = ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = ::GetLastError();
+    if (mayBeAFileAbove(code) && fileStandsAbove(path)) return osFailure(ERROR_DIRECTORY);
     if (win::isNotFound(code)) return NodeKind::Missing;
     return osFailure(code);
   }
@@ -119,7 +139,12 @@ Status listFolder(const std::filesystem::path& folder, const std::function<Statu
   std::filesystem::path pattern = folder / L"*";
   HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                    FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return lastFailure();
+  if (find == INVALID_HANDLE_VALUE) {
+    DWORD code = ::GetLastError();
+    DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return osFailure(ERROR_DIRECTORY);
+    return osFailure(code);
+  }
   for (;;) {
     std::wstring_view wide(data.cFileName);
     if (wide != L"." && wide != L"..") {
@@ -229,6 +254,7 @@ Status makeFolders(const std::filesystem::path& folder) {
     return osFailure(code);
   }
   if (code != ERROR_PATH_NOT_FOUND || folder.parent_path() == folder) return osFailure(code);
+  if (fileStandsAbove(folder)) return osFailure(ERROR_DIRECTORY);
   if (auto status = makeFolders(folder.parent_path()); !status) return status;
   if (::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS) return done();
   return lastFailure();
@@ -351,7 +377,10 @@ Status renameNoReplace(const std::filesystem::path& from, const std::filesystem:
 
 Status renameReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (auto status = injectedFailure(FsStep::Rename, to); !status) return status;
-  // A read-only target makes this fail with "Access is denied".
+  // A read-only entry is never replaced. Windows refuses the rename with "Access is denied";
+  // Wine (and some network file systems) let it through, so the attribute is checked first.
+  DWORD attributes = ::GetFileAttributesW(to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return osFailure(ERROR_ACCESS_DENIED);
   if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return lastFailure();
   return done();
 }

@@ -114,6 +114,11 @@ Result<FolderHandle> FolderHandle::open(const std::filesystem::path& folder) {
     ::CloseHandle(handle);
     return Failure{text};
   }
+  // Backup semantics open files as well as folders: a file is refused as Linux refuses it.
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ::CloseHandle(handle);
+    return Failure{osErrorText(ERROR_DIRECTORY)};
+  }
   FolderHandle result;
   result.handle_ = handle;
   result.identity_ = FolderIdentity{info.dwVolumeSerialNumber,
@@ -142,8 +147,13 @@ Result<std::filesystem::path> canonicalPath(const std::filesystem::path& path) {
     }
     if (length < buffer.size()) {
       ::CloseHandle(handle);
-      // Extended-length form: \\?\C:\... or \\?\UNC\server\share\...
-      return std::filesystem::path(std::wstring(buffer.data(), length));
+      // The system answers in extended-length form (\\?\C:\... or \\?\UNC\server\share\...),
+      // which the standard library does not count as absolute and people do not write: the
+      // usual form is kept, shown and handed to other programs.
+      std::wstring_view text(buffer.data(), length);
+      if (text.substr(0, 8) == L"\\\\?\\UNC\\") return std::filesystem::path(L"\\\\" + std::wstring(text.substr(8)));
+      if (text.substr(0, 4) == L"\\\\?\\") text.remove_prefix(4);
+      return std::filesystem::path(std::wstring(text));
     }
     buffer.resize(length + 1);
   }

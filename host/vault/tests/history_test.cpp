@@ -137,6 +137,7 @@ TEST_F(History, NamedPipeAmongTheVersionsDoesNotBlock) {
 TEST_F(History, NameThatIsNotUnicodeIsReadUnderItsLossyName) {
   std::string folder = "История/" + upper(kUidA) + "/";
   put(folder + "1-\xFF.md", entryText(kUidA));
+  NOLVARA_SKIP_WHEN_NOT_STORED(folder + "1-\xFF.md");
   // The lossy name names no file.
   EXPECT_EQ(history(root(), kUidA).failure(), osText(os::kNotFound));
 }

@@ -41,6 +41,7 @@ TEST_F(Import, AttachmentCopiesUnderAFreshName) {
 }
 
 TEST_F(Import, AttachmentNameIsSanitised) {
+  NOLVARA_SKIP_ON_WINDOWS("Windows file names cannot hold ':' or tabs, so there is no such file to attach");
   put("outside/a:b\tc.txt", "x");
   auto answer = attachCopy(root(), at("outside/a:b\tc.txt"));
   ASSERT_TRUE(answer.ok()) << answer.failure();
@@ -55,7 +56,7 @@ TEST_F(Import, AttachmentNameEndingInDot) {
 }
 
 TEST_F(Import, AttachmentFailures) {
-  EXPECT_EQ(attachCopy(root(), at("outside/missing.png")).failure(), osText(os::kNotFound));
+  EXPECT_EQ(attachCopy(root(), at("outside/missing.png")).failure(), osText(os::kPathNotFound));
   fs::create_directory(at("elsewhere"));
   fs::remove_all(at("Вложения"));
   NOLVARA_LINK_OR_SKIP(at("elsewhere"), at("Вложения"), true);

@@ -178,9 +178,10 @@ TEST(Utf8, Validation) {
 }
 
 TEST(Utf8, LossyPathNames) {
-  EXPECT_EQ(platform::pathToUtf8Lossy(fs::path("a\xFF" "b.md")), "a\xEF\xBF\xBD" "b.md");
-  EXPECT_FALSE(platform::pathToUtf8(fs::path("a\xFF")).has_value());
-  EXPECT_EQ(*platform::pathToUtf8(fs::path("Дни")), "Дни");
+  EXPECT_EQ(platform::pathToUtf8Lossy(u8("a\xFF" "b.md")), "a\xEF\xBF\xBD" "b.md");
+  EXPECT_FALSE(platform::pathToUtf8(u8("a\xFF")).has_value());
+  EXPECT_EQ(*platform::pathToUtf8(u8("Дни")), "Дни");
+  EXPECT_EQ(platform::pathFromUtf8("Дни/ещё"), u8("Дни/ещё"));
 }
 
 }  // namespace

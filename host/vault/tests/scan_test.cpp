@@ -86,13 +86,20 @@ TEST_F(Scan, NotUtf8) {
 }
 
 TEST_F(Scan, NamesThatBreakTheRules) {
-  put("Дела/con.md", "x");
-  EXPECT_EQ(scan(root()).failure(), "path");
+  // A C1 control character, and a reserved device name (Windows itself refuses to make one).
+  std::vector<std::string> bad = {"Дела/x\xC2\x85y.md"};
+  if (!nolvara::testing::kWindows) bad.push_back("Дела/con.md");
+  for (const auto& name : bad) {
+    put(name, "x");
+    EXPECT_EQ(scan(root()).failure(), "path") << name;
+    fs::remove(at(name));
+  }
 }
 
 TEST_F(Scan, NameThatIsNotUnicodeEvenWithoutMdEnding) {
   put("Дни/a.md", "x");
   put("Недели/\xFF\xFE.txt", "x");
+  NOLVARA_SKIP_WHEN_NOT_STORED("Недели/\xFF\xFE.txt");
   EXPECT_EQ(scan(root()).failure(), "path");
 }
 
@@ -100,13 +107,15 @@ TEST_F(Scan, ReportsTheFailureTheSequentialScanMeetsFirst) {
   // Many good files so that several threads read; the bad files sit in later folders.
   for (int i = 0; i < 400; ++i) put("Дни/" + std::to_string(i) + ".md", "day " + std::to_string(i));
   put("Дела/broken.md", "\xFF");
-  put("Проекты/aux.md", "x");
+  // Windows cannot hold a file named aux.md; a C1 control character breaks the rules there.
+  const std::string badName = nolvara::testing::kWindows ? "Проекты/x\xC2\x85.md" : "Проекты/aux.md";
+  put(badName, "x");
   for (unsigned threads : {1u, 2u, 8u})
     EXPECT_EQ(scan(root(), {threads}).failure(), "stream did not contain valid UTF-8") << threads;
   fs::remove(at("Дела/broken.md"));
   for (unsigned threads : {1u, 8u}) EXPECT_EQ(scan(root(), {threads}).failure(), "path");
   // A listing failure later on loses to a file failure earlier.
-  fs::remove(at("Проекты/aux.md"));
+  fs::remove(at(badName));
   put("Годы", "file");
   put("Дела/broken.md", "\xFF");
   EXPECT_EQ(scan(root(), {8}).failure(), "stream did not contain valid UTF-8");

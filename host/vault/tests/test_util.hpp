@@ -127,6 +127,13 @@ bool returnsDespiteANamedPipe(const fs::path&, Body body) {
 inline void makeNamedPipe(const fs::path&) { ADD_FAILURE() << "no named pipes on this system"; }
 #endif
 
+// Wine cannot store a Windows name that is not Unicode (an unpaired surrogate); Windows can.
+#define NOLVARA_SKIP_WHEN_NOT_STORED(relative)                                                     \
+  do {                                                                                             \
+    if (nolvara::testing::kWindows && !exists(relative))                                          \
+      GTEST_SKIP() << "this system cannot store a file name that is not Unicode (Wine)";         \
+  } while (0)
+
 // Named pipes in folders exist on POSIX systems only (Windows keeps its pipes apart).
 #define NOLVARA_NEEDS_NAMED_PIPES() NOLVARA_SKIP_ON_WINDOWS("Windows has no named pipes in folders")
 
