@@ -291,6 +291,9 @@ class Folder {
   // Forces the folder's entries to the device (fsync; nothing on Windows).
   Status flush() const;
 
+  // A second handle on the same folder.
+  Result<Folder> duplicate() const;
+
   FolderIdentity identity() const noexcept { return identity_; }
   const std::filesystem::path& path() const noexcept { return path_; }
   bool isOpen() const noexcept;
@@ -306,6 +309,22 @@ class Folder {
 #else
   int fd_ = -1;
 #endif
+};
+
+// The journal root that the journal guard opened and checked for the command running on this
+// thread. While one is installed, Folder::openRoot of that path hands out a second handle on
+// it instead of opening the path again, so the root is opened once per command and a folder
+// put in its place after the guard's check is never used.
+class CommandRoot {
+ public:
+  explicit CommandRoot(const Folder& root) noexcept;
+  ~CommandRoot();
+  CommandRoot(const CommandRoot&) = delete;
+  CommandRoot& operator=(const CommandRoot&) = delete;
+  static const Folder* current() noexcept;
+
+ private:
+  const Folder* previous_;
 };
 
 }  // namespace nolvara::platform

@@ -222,6 +222,14 @@ void setFaultInjector(FaultInjector* injector) noexcept {
   detail::gFaultInjector.store(injector, std::memory_order_release);
 }
 
+namespace {
+thread_local const Folder* gCommandRoot = nullptr;
+}
+
+CommandRoot::CommandRoot(const Folder& root) noexcept : previous_(gCommandRoot) { gCommandRoot = &root; }
+CommandRoot::~CommandRoot() { gCommandRoot = previous_; }
+const Folder* CommandRoot::current() noexcept { return gCommandRoot; }
+
 const char* stepName(FsStep step) noexcept {
   switch (step) {
     case FsStep::CreateFolder: return "CreateFolder";

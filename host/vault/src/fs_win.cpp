@@ -501,7 +501,21 @@ Folder::~Folder() {
 }
 bool Folder::isOpen() const noexcept { return handle_ != nullptr; }
 
+Result<Folder> Folder::duplicate() const {
+  HANDLE copy = nullptr;
+  HANDLE process = ::GetCurrentProcess();
+  if (!::DuplicateHandle(process, static_cast<HANDLE>(handle_), process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    return lastFailure();
+  Folder folder;
+  folder.handle_ = copy;
+  folder.path_ = path_;
+  folder.identity_ = identity_;
+  folder.finalPath_ = finalPath_;
+  return folder;
+}
+
 Result<Folder> Folder::openRoot(const std::filesystem::path& root) {
+  if (const Folder* checked = CommandRoot::current(); checked && checked->path() == root) return checked->duplicate();
   auto opened = openFolderHandle(root, false);
   if (!opened) return std::move(opened).takeFailure();
   Folder folder;

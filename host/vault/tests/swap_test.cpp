@@ -100,3 +100,32 @@ TEST_F(Swaps, NothingLandsOutsideWhileFoldersAreSwappedForLinks) {
 
 }  // namespace
 }  // namespace nolvara::vault::testing
+
+namespace nolvara::vault::testing {
+namespace {
+
+// The root opened and checked by the journal guard is the one the command works in, even when
+// a link to an outside folder takes the root's path right after the check.
+TEST_F(Swaps, TheRootCheckedByTheGuardIsTheOneWrittenTo) {
+  put("Дела/a.md", entryText(kUidA, "0"));
+  auto checked = platform::Folder::openRoot(root());
+  ASSERT_TRUE(checked.ok()) << checked.failure();
+  const fs::path movedAway = root().string() + "-moved";
+  fs::rename(root(), movedAway);
+  fs::create_directory_symlink(outside_, root());
+  {
+    platform::CommandRoot scope(*checked);
+    auto answer = write(root(), {WriteRecord{"Дела/a.md", entryText(kUidA, "1"), contentHash(entryText(kUidA, "0"))},
+                                 WriteRecord{"Дни/d.md", entryText(kUidB), {}}});
+    EXPECT_TRUE(answer.ok()) << answer.failure();
+    EXPECT_TRUE(attachCopy(root(), source_).ok());
+  }
+  EXPECT_EQ(filesBelow(outside_), std::vector<std::string>{});
+  auto inMoved = filesBelow(movedAway);
+  EXPECT_EQ(inMoved.size(), 4u);  // the two entries, the version and the copy
+  fs::remove(root());
+  fs::rename(movedAway, root());
+}
+
+}  // namespace
+}  // namespace nolvara::vault::testing
