@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
+#include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -472,7 +474,18 @@ Folder::~Folder() {
 }
 bool Folder::isOpen() const noexcept { return fd_ >= 0; }
 
+Result<Folder> Folder::duplicate() const {
+  int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return lastFailure();
+  Folder copy;
+  copy.fd_ = fd;
+  copy.path_ = path_;
+  copy.identity_ = identity_;
+  return copy;
+}
+
 Result<Folder> Folder::openRoot(const std::filesystem::path& root) {
+  if (const Folder* checked = CommandRoot::current(); checked && checked->path() == root) return checked->duplicate();
   int fd = ::open(root.c_str(), kOpenFolder);
   if (fd < 0) return lastFailure();
   struct stat st {};
@@ -666,7 +679,28 @@ Result<Folder::Exchange> Folder::exchange(std::string_view from, std::string_vie
   return osFailure(code);
 }
 
+namespace {
+// A broken lease is announced with SIGIO, whose default action ends the process. Nothing in
+// this program uses SIGIO, so a default disposition is turned into "ignore" once, before the
+// first lease is taken: another program opening a displaced file for writing while it is being
+// compared must not end the program.
+void ignoreLeaseBreakSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction current {};
+    if (::sigaction(SIGIO, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+        !(current.sa_flags & SA_SIGINFO)) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      ::sigemptyset(&ignore.sa_mask);
+      ::sigaction(SIGIO, &ignore, nullptr);
+    }
+  });
+}
+}  // namespace
+
 bool Folder::removeIfUnchanged(std::string_view name, std::string_view expected) const {
+  ignoreLeaseBreakSignal();
   CName cname(name);
   int fd = ::openat(fd_, cname.c_str(), kOpenForReading | O_NOFOLLOW);
   if (fd < 0) return false;
