@@ -241,19 +241,24 @@ namespace {
 // are an hour old; nothing else in the folder is touched.
 TEST_F(JournalOpening, OpeningRemovesTheOldTemporariesOfAnInterruptedSave) {
   const auto folder = place / "journal";
-  writeFile(folder / "Дела/a.md", entryText(kUid));
-  writeFile(folder / "Дела/.tmpAb12Cd", "left by a crash");
-  writeFile(folder / "Дела/.tmpYoung1", "a save running elsewhere");
-  writeFile(folder / "Дела/.tmpOld.txt", "someone else's");
+  // Paths from UTF-8 text, so that the Cyrillic folder name is right on every system.
+  const auto old = place / "journal/Дела/.tmpAb12Cd";
+  const auto young = place / "journal/Дела/.tmpYoung1";
+  const auto other = place / "journal/Дела/.tmpOld.txt";
+  const auto entry = place / "journal/Дела/a.md";
+  writeFile(entry, entryText(kUid));
+  writeFile(old, "left by a crash");
+  writeFile(young, "a save running elsewhere");
+  writeFile(other, "someone else's");
   const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
-  fs::last_write_time(folder / "Дела/.tmpAb12Cd", twoHoursAgo);
-  fs::last_write_time(folder / "Дела/.tmpOld.txt", twoHoursAgo);
+  fs::last_write_time(old, twoHoursAgo);
+  fs::last_write_time(other, twoHoursAgo);
 
   choose("open", folder.string());
-  EXPECT_FALSE(fs::exists(folder / "Дела/.tmpAb12Cd"));
-  EXPECT_TRUE(fs::exists(folder / "Дела/.tmpYoung1"));
-  EXPECT_TRUE(fs::exists(folder / "Дела/.tmpOld.txt"));
-  EXPECT_TRUE(fs::exists(folder / "Дела/a.md"));
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_TRUE(fs::exists(young));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(entry));
 }
 
 }  // namespace
