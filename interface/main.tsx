@@ -13,6 +13,7 @@ import { setUpdaterPort, updates } from './views/settings';
 import { App } from './views/app';
 import { startJournal } from './views/journal';
 import { startPrefs } from './views/prefs-state';
+import { journalResumed, startDesktopLink } from './views/desktop-link';
 
 async function connectHost(): Promise<void> {
   try {
@@ -32,8 +33,13 @@ async function connectHost(): Promise<void> {
 startPrefs();
 render(<App />, document.getElementById('app')!);
 void connectHost().then(() => {
+  // The capture-only window draws itself and opens the journal on its own.
+  if (startDesktopLink(channelObjects(), document.getElementById('app')!)) return;
   // The first update check follows the answer to "resume", then one every 6 hours.
-  startJournal(() => updates.startAutomaticChecks());
+  startJournal(() => {
+    journalResumed();
+    updates.startAutomaticChecks();
+  });
   // Without the desktop shell no journal can be opened; say so once.
   if (!host().present) showToast(t('Откройте приложение для компьютера', 'Open the desktop app'));
 });

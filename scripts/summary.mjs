@@ -1,6 +1,6 @@
 // Adds up the results of every suite into one closing line "N passed, N failed, N skipped".
 // A suite that ran but left no readable report counts as one failure, so a crash is never silent.
-import { readFileSync, existsSync } from 'node:fs';
+import { readFileSync, existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 
 const dir = process.argv[2];
@@ -68,6 +68,20 @@ for (const [name, read] of suites) {
     continue;
   }
   try { read(file); } catch (e) { console.log(`unreadable report ${name}: ${e.message}`); failed++; }
+}
+// Check lists such as the package checks: one "pass <name>", "fail <name>" or "skip <name>" a line.
+const checkLists = new Set([...readdirSync(dir), ...expected].filter((name) => name.endsWith('.checks')));
+for (const name of [...checkLists].sort()) {
+  const file = join(dir, name);
+  if (!existsSync(file)) { console.log(`no report from ${name}`); failed++; continue; }
+  const lines = readFileSync(file, 'utf8').split('\n').filter((line) => line.trim() !== '');
+  if (lines.length === 0) { console.log(`no checks in ${name}`); failed++; }
+  for (const line of lines) {
+    const word = line.split(' ', 1)[0];
+    if (word === 'pass') passed++;
+    else if (word === 'skip') skipped++;
+    else failed++;
+  }
 }
 console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
 process.exit(failed > 0 || passed === 0 ? 1 : 0);

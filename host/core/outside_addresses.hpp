@@ -12,7 +12,7 @@ inline constexpr std::array<std::string_view, 5> kOutsideAddresses = {
     "https://studio.nolvara.app/",              // 1: the maker's studio
     "https://t.me/nolvara",                     // 2: contact in Telegram
     "https://www.linkedin.com/in/nolvara/",     // 3: LinkedIn profile
-    "https://stephango.com/file-over-app",      // 4: the "File over app" essay
+    "https://nolvara.app/file-over-app/",       // 4: the "File over app" essay, on the product's site
 };
 
 }  // namespace nolvara

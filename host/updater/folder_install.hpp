@@ -22,6 +22,14 @@ namespace nolvara::updater {
 // from our own archive and may be replaced as a whole".
 inline constexpr const char* kArchiveInstallMarker = "nolvara-archive-install";
 
+// How the copy in a program folder was installed, as far as updating it goes.
+enum class InstallKind {
+  OwnArchive,     // unpacked from the project's own .tar.gz (the marker is there): replaced in place
+  SystemPackage,  // under /usr (not /usr/local), where the system's package manager puts it
+  Elsewhere,      // a build tree, a copy made by hand, `make install` into /usr/local
+};
+InstallKind installKindOf(const std::filesystem::path& programFolder);
+
 // Why this program folder cannot be updated in place, in words that say what to do instead;
 // nullopt when it carries the marker. site is the product's web address.
 std::optional<std::string> refusalForProgramFolder(const std::filesystem::path& programFolder,

@@ -89,11 +89,20 @@ bool isExecutableFile(const fs::path& path) {
 
 }  // namespace
 
-std::optional<std::string> refusalForProgramFolder(const fs::path& programFolder, const std::string& site) {
+InstallKind installKindOf(const fs::path& programFolder) {
   std::error_code ec;
-  if (fs::is_regular_file(programFolder / kArchiveInstallMarker, ec)) return std::nullopt;
+  if (fs::is_regular_file(programFolder / kArchiveInstallMarker, ec)) return InstallKind::OwnArchive;
+  const std::string folder = programFolder.lexically_normal().string();
+  if (folder.rfind("/usr/", 0) == 0 && folder.rfind("/usr/local/", 0) != 0 && folder != "/usr/local")
+    return InstallKind::SystemPackage;
+  return InstallKind::Elsewhere;
+}
+
+std::optional<std::string> refusalForProgramFolder(const fs::path& programFolder, const std::string& site) {
+  const InstallKind kind = installKindOf(programFolder);
+  if (kind == InstallKind::OwnArchive) return std::nullopt;
   std::string folder = programFolder.string();
-  if (folder.rfind("/usr/", 0) == 0)
+  if (kind == InstallKind::SystemPackage)
     return "This copy of Nolvara was installed by the system's package manager; update it there "
            "(for example with apt), not from inside the program";
   return "This copy of Nolvara was not installed from its own .tar.gz package (it runs from " + folder +

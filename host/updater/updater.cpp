@@ -41,6 +41,26 @@ QString packageFileName(const QUrl& url) {
   return name;
 }
 
+// How a found update can be installed on this copy, told to the page with the offer: "self"
+// (the program installs it), "system" (the system's package manager owns this copy, so the
+// person updates it there) or "other" (a copy that cannot replace itself, e.g. a build tree).
+QString installRouteFor(const QString& programPath) {
+#ifdef _WIN32
+  Q_UNUSED(programPath);
+  return QStringLiteral("self");
+#else
+  switch (installKindOf(fsPath(QFileInfo(programPath).absolutePath()))) {
+    case InstallKind::OwnArchive:
+      return QStringLiteral("self");
+    case InstallKind::SystemPackage:
+      return QStringLiteral("system");
+    case InstallKind::Elsewhere:
+      break;
+  }
+  return QStringLiteral("other");
+#endif
+}
+
 }  // namespace
 
 Updater::Updater(const QString& programPath, QObject* parent)
@@ -86,6 +106,7 @@ void Updater::check(int requestId, int timeoutMs) {
                                        {QStringLiteral("currentVersion"), QString::fromStdString(offer.currentVersion)},
                                        {QStringLiteral("date"), QString::fromStdString(offer.date)},
                                        {QStringLiteral("body"), QString::fromStdString(offer.notes)},
+                                       {QStringLiteral("install"), installRouteFor(self->config_.programPath)},
                                    }));
   });
 }

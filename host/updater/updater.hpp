@@ -5,7 +5,9 @@
 //   updater.downloadAndInstall(id, handle) -> updater.answered(id, {ok, error?})
 //   process.restart(id)                    -> the program starts again, or process.answered(id, {ok:false, error})
 //
-// `update` is null (up to date) or {handle, version, currentVersion, date, body}. The site, key
+// `update` is null (up to date) or {handle, version, currentVersion, date, body, install};
+// `install` says how this copy takes the update: "self", "system" (the package manager) or
+// "other" (it cannot replace itself). The site, key
 // and version are the build-time settings; only the test variant of the library can change them.
 
 #include "release_manifest.hpp"

@@ -40,6 +40,8 @@ describe('day keys', () => {
     expect(['2026-12-17', '2024-02-29', '2026-02-29', '2026-13-01', '2026-1-01', '', undefined].map(isDayKey)).toEqual([
       true, true, false, false, false, false, false,
     ]);
+    // A real date with anything before or after it is no day key.
+    expect(['12026-12-17', '2026-12-170', ' 2026-12-17', '2026-12-17\n'].map(isDayKey)).toEqual([false, false, false, false]);
     expect(noonOf('2026-12-17').getHours()).toBe(12);
   });
 
@@ -111,6 +113,7 @@ describe('weeks, seasons and years', () => {
     expect(seasonAnchor(anchor('2026-11-02'), '2026-12-17')).toBe('2026-11-02');
     expect(seasonAnchor(anchor(undefined), '2026-12-17')).toBe('2026-12-14');
     expect(seasonAnchor(anchor('someday'), '2026-12-17')).toBe('2026-12-14');
+    expect(seasonAnchor(anchor('12026-11-02'), '2026-12-17')).toBe('2026-12-14');
     // Every day of the current week is in the season that starts on its Monday; an earlier week counts back.
     for (let i = 0; i < 7; i++) expect(seasonKey(addDays('2026-12-14', i), seasonAnchor([], '2026-12-17'))).toBe('2026-12-14');
     expect(seasonKey('2026-12-10', '2026-12-14')).toBe(addDays('2026-12-14', -49));
@@ -169,6 +172,8 @@ describe('stop time', () => {
     expect([stopOf(day('0')), stopOf(day('1080')), stopOf(day('')), stopOf(day(undefined)), stopOf(day('1440')), stopOf(day('x'))]).toEqual([
       0, 1080, null, null, null, null,
     ]);
+    // Only decimal digits are a number: a stop written with spaces or signs around it is none.
+    expect([' 1080', '1080 ', '+1080', 'x1080', '1080m'].map((stop) => stopOf(day(stop)))).toEqual([null, null, null, null, null]);
     const at1630 = new Date(2026, 11, 17, 16, 30, 45);
     expect(minutesLeft(1080, at1630)).toBe(90);
     expect(minutesLeft(980, at1630)).toBe(-10);

@@ -6,15 +6,25 @@ import {
   endOfWorkHint,
   eveningRefusal,
   finishDay,
+  goalChoices,
+  goalHeading,
   goalProgress,
   morningPlan,
+  newPeriodGoal,
+  periodEntry,
+  periodGoals,
+  projectGoals,
+  projectTasks,
   restartOffered,
   saveWeeklyReview,
   weekDays,
   weeklyAnswers,
   type Evening,
+  type PeriodKind,
 } from './daycycle';
-import { mergeByPath } from './entry';
+import { mergeByPath, stem } from './entry';
+import { previousDay } from './tasks';
+import { setTextLanguage, type Lang } from './texts';
 import { indexEntries } from './journal-index';
 import { day, entry, task } from './test-fixtures';
 
@@ -127,6 +137,23 @@ describe('end-of-work hint', () => {
   ];
   test.each(window)('%s', (_name, clock, title, shown) => {
     const hint = hintAt([stopAt18(), long], clock);
+    expect(hint ? [hint.task.title, hint.minutesLeft] : null).toEqual(title ? [title, shown] : null);
+  });
+
+  // The window's edges met by a task longer than anything shown, and tasks without an estimate
+  // once the stop time has passed (minutes left below zero).
+  const longer = task({ title: 'очень длинное', date: D, minutes: '600' });
+  const edges: Array<[string, number, Entry, string | null, number]> = [
+    ['120 minutes before: the earliest hint', 1080 - 120, longer, 'очень длинное', 120],
+    ['121 minutes before: still too early', 1080 - 121, longer, null, 0],
+    ['60 minutes after: the last hint', 1080 + 60, longer, 'очень длинное', 0],
+    ['after the stop time, a task without an estimate', 1080 + 30, task({ title: 'без оценки', date: D }), null, 0],
+    ['after the stop time, an estimate of 0', 1080 + 30, task({ title: 'ноль', date: D, minutes: '0' }), null, 0],
+    ['after the stop time, an estimate that is not a number', 1080 + 30, task({ title: 'текст', date: D, minutes: '45m' }), null, 0],
+    ['after the stop time, a short task', 1080 + 30, task({ title: 'пять минут', date: D, minutes: '5' }), 'пять минут', 0],
+  ];
+  test.each(edges)('%s', (_name, clock, other, title, shown) => {
+    const hint = hintAt([stopAt18(), other], clock);
     expect(hint ? [hint.task.title, hint.minutesLeft] : null).toEqual(title ? [title, shown] : null);
   });
 
@@ -251,4 +278,111 @@ test('the week tally sums the closed days of that week only', () => {
   ];
   const tally = weekDays(indexEntries(list), '2026-12-14');
   expect([tally.days.map((e) => e.title), tally.mainDone, tally.mainCount]).toEqual([['2026-12-20', '2026-12-14'], 3, 3]);
+});
+
+describe('files in the days folder named by dates that do not exist are no days', () => {
+  // [what, day file names, viewed day, the previous day found]
+  const cases: Array<[string, string[], string, string | undefined]> = [
+    ['the 30th of February', ['2026-02-27', '2026-02-30'], '2026-03-02', '2026-02-27'],
+    ['a thirteenth month', ['2026-12-20', '2026-13-01'], '2027-01-05', '2026-12-20'],
+    ['a day 00', ['2026-12-10', '2026-12-00'], '2026-12-01', undefined],
+    ['the 29th of February of a leap year is a day', ['2024-02-28', '2024-02-29'], '2024-03-01', '2024-02-29'],
+  ];
+  test.each(cases)('%s', (_name, names, viewed, previous) => {
+    const index = indexEntries(names.map((name) => day(name)));
+    expect(previousDay(index, viewed) && stem(previousDay(index, viewed)!)).toBe(previous);
+  });
+
+  test('and are left out of the week tally', () => {
+    const list = [day('2026-02-27', { mainDone: '1', mainCount: '2' }), day('2026-02-30', { mainDone: '5', mainCount: '5' })];
+    const tally = weekDays(indexEntries(list), '2026-02-23');
+    expect([tally.days.map(stem), tally.mainDone, tally.mainCount]).toEqual([['2026-02-27'], 1, 2]);
+  });
+});
+
+describe('goals and projects of the period pages', () => {
+  const SEASON = '2026-12-14';
+  const goal = (title: string, fields: Record<string, string> = {}) => entry('goal', { title, period: 'Сезоны', date: SEASON, ...fields });
+  const seasonGoal = goal('Пробежать 10 км');
+  const archivedGoal = goal('Старая', { archived: 'yes' });
+  const weekGoal = goal('Неделя', { period: 'Недели' });
+  const laterGoal = goal('Потом', { date: '2027-02-01' });
+  const yearGoal = goal('Год', { period: 'Годы', date: '2026' });
+  const goals = [seasonGoal, archivedGoal, weekGoal, laterGoal, yearGoal];
+
+  test('a period page shows the active goals of its kind and key only', () => {
+    const index = indexEntries(goals);
+    expect(periodGoals(index, 'season', SEASON)).toEqual([seasonGoal]);
+    expect(periodGoals(index, 'week', SEASON)).toEqual([weekGoal]);
+    expect(periodGoals(index, 'year', '2026')).toEqual([yearGoal]);
+    expect(periodGoals(index, 'season', '2026-10-26')).toEqual([]);
+  });
+
+  test.each([
+    ['week', '2026-12-14', 'Недели'],
+    ['season', '2026-12-14', 'Сезоны'],
+    ['year', '2026', 'Годы'],
+  ] as Array<[PeriodKind, string, string]>)('a new %s goal is preset to its period and key, unsaved', (kind, key, folder) => {
+    const made = newPeriodGoal(kind, key, D);
+    expect([made.$kind, made.period, made.date, made.title, made.$hash, made.$path.startsWith('Цели/')]).toEqual([
+      'goal', folder, key, undefined, undefined, true,
+    ]);
+  });
+
+  test.each([
+    ['a week day', 'week', '2026-12-17', 'Недели/2026-12-14.md'],
+    ['a season day', 'season', '2027-01-30', 'Сезоны/2026-12-14.md'],
+    ['the first day of the next season', 'season', '2027-02-01', 'Сезоны/2027-02-01.md'],
+    ['a year day', 'year', '2026-12-17', 'Годы/2026.md'],
+  ] as Array<[string, PeriodKind, string, string]>)('the review entry of %s', (_name, kind, viewed, path) => {
+    const stored = entry(kind, { review: 'итоги' }, path.slice(path.indexOf('/') + 1, -3));
+    expect(periodEntry(indexEntries([stored]), kind, viewed, SEASON, D)).toBe(stored);
+    const made = periodEntry(indexEntries([]), kind, viewed, SEASON, D);
+    expect([made.$path, made.title, made.$hash]).toEqual([path, stem(made), undefined]);
+  });
+
+  test.each([
+    ['ru', 'Сезоны', 'Сезон · 2026-12-14'],
+    ['ru', 'Недели', 'Неделя · 2026-12-14'],
+    ['ru', 'Годы', 'Год · 2026-12-14'],
+    ['ru', 'Сезон', 'Цель · 2026-12-14'],
+    ['en', 'Сезоны', 'Season · 2026-12-14'],
+    ['en', '', 'Goal · 2026-12-14'],
+  ] as Array<[Lang, string, string]>)('in %s a goal of period %j is headed %j', (lang, period, heading) => {
+    setTextLanguage(lang);
+    try {
+      expect(goalHeading(goal('x', { period }))).toBe(heading);
+    } finally {
+      setTextLanguage('ru');
+    }
+  });
+
+  test("a project's goal is chosen among the active goals; the choice needs one, or a goal already named", () => {
+    const project = entry('project', { title: 'Бег' });
+    expect(goalChoices(indexEntries([project]), project)).toBeNull();
+    expect(goalChoices(indexEntries([archivedGoal, project]), project)).toBeNull();
+    const named = withFields(project, { goal: archivedGoal.uid });
+    expect(goalChoices(indexEntries([archivedGoal, named]), named)).toEqual([]);
+    expect(goalChoices(indexEntries([...goals, project]), project)).toEqual(
+      [seasonGoal, weekGoal, laterGoal, yearGoal].map((g) => ({ uid: g.uid, label: `${g.title} · ${g.date}` })),
+    );
+  });
+
+  test('a project page shows its active goal and its active tasks, done or not, in list order', () => {
+    const project = entry('project', { title: 'Бег', goal: seasonGoal.uid });
+    const other = entry('project', { title: 'Другой' });
+    const tasks = [
+      task({ title: 'первое', project: project.uid }),
+      task({ title: 'чужое', project: other.uid }),
+      task({ title: 'сделано', project: project.uid, done: 'yes', date: D }),
+      task({ title: 'в архиве', project: project.uid, archived: 'yes' }),
+      entry('note', { title: 'заметка', project: project.uid }),
+    ];
+    const index = indexEntries([...goals, project, other, ...tasks]);
+    expect(projectGoals(index, project)).toEqual([seasonGoal]);
+    expect(projectGoals(index, other)).toEqual([]);
+    expect(projectGoals(index, withFields(project, { goal: archivedGoal.uid }))).toEqual([]);
+    expect(projectTasks(index, project).map((e) => e.title)).toEqual(['первое', 'сделано']);
+    expect(projectTasks(index, withFields(project, { uid: '' }))).toEqual([]);
+  });
 });

@@ -5,6 +5,7 @@ import {
   makeEntry,
   mergeByPath,
   newUid,
+  numberField,
   prepareSearch,
   readRecord,
   searchEntries,
@@ -43,6 +44,8 @@ describe('reading a file record', () => {
     ['a malformed uid', 'Дела/t.md', header('uid: "0F8E2A4C-1B3D-4E5F-8A9B"')],
     ['a uid with braces', 'Дела/t.md', header(`uid: "{${UID}}"`)],
     ['a uid that is not hexadecimal', 'Дела/t.md', header(`uid: "${UID.replace('F', 'G')}"`)],
+    ['a uid with text before it', 'Дела/t.md', header(`uid: "x${UID}"`)],
+    ['a uid with text after it', 'Дела/t.md', header(`uid: "${UID}0"`)],
     ['no fields at all', 'Дела/t.md', '---\nnolvara: 1\n---\n'],
     ['a file ending right after the closing line', 'Дела/t.md', header(`uid: "${UID}"`).slice(0, -1)],
     ['no closing line', 'Дела/t.md', `---\nnolvara: 1\nuid: "${UID}"\nbody`],
@@ -204,6 +207,27 @@ describe('making entries', () => {
 
   test('stem drops only the final ".md"', () => {
     expect([stem({ $path: 'Годы/2026.md' }), stem({ $path: 'Заметки/a.md.md' }), stem({ $path: 'Заметки/noext' })]).toEqual(['2026', 'a.md', 'noext']);
+  });
+});
+
+describe('number fields', () => {
+  // [stored text, read as, read with a default of 25]: anything but decimal digits falls back.
+  const cases: Array<[string | undefined, number, number]> = [
+    ['45', 45, 45],
+    ['045', 45, 45],
+    ['0', 0, 0],
+    [undefined, 0, 25],
+    ['', 0, 25],
+    ['45m', 0, 25],
+    ['m45', 0, 25],
+    [' 45', 0, 25],
+    ['4.5', 0, 25],
+    ['-3', 0, 25],
+    ['1e3', 0, 25],
+  ];
+  test.each(cases)('%j reads as %i, or %i with a default', (text, n, withDefault) => {
+    const e = { $kind: 'task', $path: 'Дела/t.md', $body: '', minutes: text } as Entry;
+    expect([numberField(e, 'minutes'), numberField(e, 'minutes', 25)]).toEqual([n, withDefault]);
   });
 });
 

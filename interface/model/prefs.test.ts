@@ -111,3 +111,19 @@ describe('changing a preference', () => {
     expect(store.current.motion).toBe(false);
   });
 });
+
+describe('a preference outside the table', () => {
+  test('is written with the record, can change again, and never replaces a known key', () => {
+    const storage = new MemoryStorage(JSON.stringify({ size: 17 }));
+    const store = new PrefsStore(storage, 'ru');
+    store.setOther('reminder', 15);
+    store.setOther('reminder', 'off');
+    expect(storage.stored()).toMatchObject({ size: 17, reminder: 'off' });
+    store.setOther('size', 'big');
+    store.setOther('__proto__', { polluted: true });
+    expect(storage.stored()).toMatchObject({ size: 17, reminder: 'off' });
+    expect(({} as Record<string, unknown>).polluted).toBeUndefined();
+    store.set('theme', 'dark');
+    expect(new PrefsStore(storage, 'ru').current.reminder).toBe('off');
+  });
+});

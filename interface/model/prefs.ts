@@ -163,6 +163,18 @@ export class PrefsStore {
     return this.value;
   }
 
+  // A preference outside the table above (the stop-time reminder): kept and written back like
+  // any key the program does not know, so an older version carries it along unchanged.
+  setOther(key: string, value: unknown): Prefs {
+    if (isPrefKey(key, defaultPrefs()) || key === '__proto__') return this.value;
+    const next = prefsFrom(this.value, this.value.lang);
+    next[key] = value;
+    this.value = next;
+    writePrefs(this.value, this.storage);
+    for (const listener of this.listeners) listener(this.value);
+    return this.value;
+  }
+
   subscribe(listener: (prefs: Prefs) => void): () => void {
     this.listeners.add(listener);
     return () => this.listeners.delete(listener);

@@ -7,6 +7,10 @@ import {
   PROJECT_REFUSAL,
   SEASON_GOAL_REFUSAL,
   inboxToNote,
+  isActiveTask,
+  isInboxTask,
+  isMovedTwice,
+  isPromise,
   limitCheck,
   moveOneDayAhead,
   moveTask,
@@ -14,11 +18,14 @@ import {
   openingBatch,
   planHandOff,
   previousDay,
+  refusalText,
   replaceWithFirstStep,
   tasksOfDay,
   toggleMain,
+  type JournalIndex,
   type Refusal,
 } from './tasks';
+import { setTextLanguage, type Lang } from './texts';
 import { day, entry, task } from './test-fixtures';
 
 const D = '2026-12-17';
@@ -49,7 +56,14 @@ describe('limit check', () => {
     ['archiving one of six projects', six, (l) => [withFields(l[0], { archived: 'yes' })], null],
     ['restoring a project while five are active', [...five, entry('project', { archived: 'yes' })], (l) => [withFields(l[5], { archived: '' })], PROJECT_REFUSAL],
     ['a task while six projects are active', six, () => [task({ date: D })], null],
+    ['four active projects and an archived one take a fifth', [...projects(4), entry('project', { archived: 'yes' })], () => [entry('project', { title: 'Новый' })], null],
+    ['archiving one of five projects and adding one in the same batch', five, (l) => [withFields(l[0], { archived: 'yes' }), entry('project', { title: 'Новый' })], null],
+    ['a third goal of one season', seasonGoals(2), () => [entry('goal', { period: 'Сезоны', date: '2026-12-14' })], null],
     ['a fourth goal of one season', goals, () => [entry('goal', { period: 'Сезоны', date: '2026-12-14' })], SEASON_GOAL_REFUSAL],
+    ['an archived goal of the season does not count', [...seasonGoals(2), ...seasonGoals(1).map((g) => withFields(g, { archived: 'yes' }))], () => [entry('goal', { period: 'Сезоны', date: '2026-12-14' })], null],
+    ['archiving a goal of a full season and adding one in the same batch', goals, (l) => [withFields(l[0], { archived: 'yes' }), entry('goal', { period: 'Сезоны', date: '2026-12-14' })], null],
+    ['three goals of another season leave room in this one', seasonGoals(3, '2027-02-01'), () => [entry('goal', { period: 'Сезоны', date: '2026-12-14' })], null],
+    ['goals of two seasons together are not one season', [...seasonGoals(2), ...seasonGoals(2, '2027-02-01')], () => [entry('goal', { period: 'Сезоны', date: '2026-12-14' })], null],
     ['a goal of another season', goals, () => [entry('goal', { period: 'Сезоны', date: '2027-02-01' })], null],
     ['week goals have no limit', seasonGoals(3).map((g) => withFields(g, { period: 'Недели' })), () => [entry('goal', { period: 'Недели', date: '2026-12-14' })], null],
     [
@@ -61,6 +75,22 @@ describe('limit check', () => {
   ];
   test.each(cases)('%s', (_name, list, makeBatch, expected) => {
     expect(limitCheck(indexEntries(list), makeBatch(list))).toEqual(expected);
+  });
+
+  test.each([
+    ['ru', MAIN_REFUSAL, 'Выберите до трёх главных дел'],
+    ['ru', PROJECT_REFUSAL, 'Уже пять активных проектов'],
+    ['ru', SEASON_GOAL_REFUSAL, 'На сезон можно выбрать до трёх целей.'],
+    ['en', MAIN_REFUSAL, 'Choose up to three priorities'],
+    ['en', PROJECT_REFUSAL, 'You already have five active projects'],
+    ['en', SEASON_GOAL_REFUSAL, 'Choose up to three goals per season.'],
+  ] as Array<[Lang, Refusal, string]>)('in %s a refusal reads %j', (lang, refusal, text) => {
+    setTextLanguage(lang);
+    try {
+      expect(refusalText(refusal)).toBe(text);
+    } finally {
+      setTextLanguage('ru');
+    }
   });
 
   test('the first refusal of the batch wins', () => {
@@ -81,6 +111,7 @@ describe('moving a task', () => {
     ['from no date never counts', { moves: '2' }, '2026-12-17', '2'],
     ['a done task never counts', { date: '2026-12-17', done: 'yes' }, '2026-12-18', undefined],
     ['to no date never counts', { date: '2026-12-17', moves: '1' }, '', '1'],
+    ['a count that is not a number counts from 0', { date: '2026-12-17', moves: '2x' }, '2026-12-18', '1'],
   ];
   test.each(cases)('%s', (_name, fields, to, moves) => {
     const moved = moveTask(task({ main: 'yes', ...fields }), to).batch[0];
@@ -116,6 +147,16 @@ describe('main tasks', () => {
     expect(toggleMain(index, three[0])).toMatchObject({ plan: { batch: [{ main: '' }], undoable: true } });
   });
 
+  test.each([
+    ['no main task yet', []],
+    ['two main tasks, one of them done', [...mains(1), ...mains(1, { done: 'yes' })]],
+    ['two main tasks and an archived one', [...mains(2), ...mains(1, { archived: 'yes' })]],
+    ['three main tasks on another day', mains(3, { date: '2026-12-18' })],
+  ] as Array<[string, Entry[]]>)('with %s, starring a task saves it as main', (_name, list) => {
+    const other = task({ date: D });
+    expect(toggleMain(indexEntries([...list, other]), other)).toEqual({ plan: { batch: [withFields(other, { main: 'yes' })], undoable: true } });
+  });
+
   test('only a dated task can be starred', () => {
     expect(toggleMain(indexEntries([]), task())).toBeNull();
   });
@@ -135,6 +176,17 @@ describe('derived sets', () => {
       entry('note', { title: 'Заметка' }),
     ];
     expect(indexEntries(list).inbox.map((e) => e.title)).toEqual(['Без даты создания', 'Раньше', 'А', 'Б']);
+  });
+
+  test('only whole day keys in `created` are compared by character code', () => {
+    // Text around a day key leaves the comparison to the locale: "a" before "B", whatever the codes say.
+    const list = [
+      task({ title: '1', created: 'B2026-12-17' }),
+      task({ title: '2', created: 'a2026-12-17' }),
+      task({ title: '3', created: '2026-12-17B' }),
+      task({ title: '4', created: '2026-12-17a' }),
+    ];
+    expect(indexEntries(list).inbox.map((e) => e.created)).toEqual(['2026-12-17a', '2026-12-17B', 'a2026-12-17', 'B2026-12-17']);
   });
 
   test('old inbox tasks are older than 21 days and promised to nobody', () => {
@@ -163,6 +215,73 @@ describe('derived sets', () => {
     ];
     expect(previousDay(indexEntries(list), D)?.$path).toBe('Дни/2026-12-12.md');
     expect(previousDay(indexEntries(list), '2026-12-10')).toBeUndefined();
+  });
+});
+
+describe('archived and done tasks stay out of the active sets', () => {
+  const fields: Array<Record<string, string>> = [
+    { title: 'на день', date: D },
+    { title: 'на день, в архиве', date: D, archived: 'yes' },
+    { title: 'на день, сделано', date: D, done: 'yes' },
+    { title: 'мысль' },
+    { title: 'мысль, в архиве', archived: 'yes' },
+    { title: 'мысль, сделана', done: 'yes' },
+    { title: 'обещано', person: 'Вера', date: D },
+    { title: 'обещано, в архиве', person: 'Вера', archived: 'yes' },
+    { title: 'обещано, сделано', person: 'Вера', done: 'yes' },
+    { title: 'перенесено', moves: '2', project: 'P' },
+    { title: 'перенесено, в архиве', moves: '3', project: 'P', archived: 'yes' },
+    { title: 'перенесено, сделано', moves: '2', project: 'P', done: 'yes' },
+  ];
+  const others = [
+    entry('project', { title: 'проект' }),
+    entry('project', { title: 'проект, в архиве', archived: 'yes' }),
+    entry('goal', { title: 'цель' }),
+    entry('goal', { title: 'цель, в архиве', archived: 'yes' }),
+  ];
+  const list = [...fields.map((f) => task(f)), ...others];
+  const titles = (entries: readonly Entry[]) => entries.map((e) => e.title);
+  const sets = (index: JournalIndex) => ({
+    day: titles(tasksOfDay(index, D)),
+    inbox: titles(index.inbox),
+    promises: titles(index.promises),
+    movedTwice: titles(index.movedTwice),
+    projects: titles(index.activeProjects),
+    goals: titles(index.activeGoals),
+  });
+  const expected = {
+    day: ['на день', 'обещано', 'на день, сделано'],
+    inbox: ['мысль'],
+    promises: ['обещано'],
+    movedTwice: ['перенесено'],
+    projects: ['проект'],
+    goals: ['цель'],
+  };
+
+  test('in an index built from the list', () => {
+    expect(sets(indexEntries(list))).toEqual(expected);
+  });
+
+  test('in an index updated as the tasks were archived and done one save at a time', () => {
+    // The same entries, first all active and open, then changed in place as saves would.
+    let current = list.map((e) => withFields(e, { archived: '', done: '' }));
+    let index = indexEntries(current);
+    for (let i = 0; i < list.length; i++) {
+      current = current.slice();
+      current[i] = list[i];
+      index = indexEntries(current, index);
+    }
+    expect(sets(index)).toEqual(expected);
+  });
+
+  test('the single-entry tests agree with the sets', () => {
+    const index = indexEntries(list);
+    for (const e of list) {
+      expect([e.title, isActiveTask(e)]).toEqual([e.title, e.$kind === 'task' && e.archived !== 'yes']);
+      expect([e.title, isInboxTask(e)]).toEqual([e.title, index.inbox.includes(e)]);
+      expect([e.title, isPromise(e)]).toEqual([e.title, index.promises.includes(e)]);
+      expect([e.title, isMovedTwice(e)]).toEqual([e.title, index.movedTwice.includes(e)]);
+    }
   });
 });
 

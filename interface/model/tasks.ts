@@ -257,9 +257,10 @@ export function archiveEntry(entry: Entry): Plan {
   return { batch: [withFields(entry, { archived: 'yes' })], undoable: true };
 }
 
-// The kinds whose card offers archiving and restoring.
+// The kinds whose card offers archiving and restoring, given the entry as the list holds it
+// (a sample entry of the practice day is in the list without ever having been written).
 export function canArchive(entry: Entry): boolean {
-  return entry.$hash !== undefined && ['task', 'project', 'goal', 'note'].includes(entry.$kind);
+  return ['task', 'project', 'goal', 'note'].includes(entry.$kind);
 }
 
 // The card's "Archive"/"Restore": flips `archived`, and never leaves a main task behind.

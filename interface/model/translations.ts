@@ -357,6 +357,7 @@ export const TRANSLATIONS: ReadonlyMap<string, string> = new Map<string, string>
   ["Установлена последняя версия", "You’re up to date"],
   ["Сервис обновлений пока недоступен", "Update service unavailable"],
   ["Установить и перезапустить", "Install and restart"],
+  ["Установлено менеджером пакетов системы: обновите через него", "Installed by the system’s package manager: update it there"],
   ["Пропущено", "Skipped"],
   ["Другая папка…", "Choose folder…"],
   ["Закрыть папку, оставив файлы на месте", "Close folder and keep files in place"],

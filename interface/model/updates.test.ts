@@ -253,6 +253,18 @@ describe('install and restart', () => {
     expect(w.errors).toEqual([]);
   });
 
+  test('a copy from the package manager is never installed from inside the program', async () => {
+    const w = world();
+    const done = w.updates.manualCheck();
+    w.updater.checks[0].resolve({ ...UPDATE, install: 'system' });
+    await done;
+    expect(w.updates.found.value?.version).toBe('1.9.1'); // the new version is still told
+    expect(w.dialog).toBe('update');
+    await w.updates.install();
+    expect(w.updater.installs).toEqual([]);
+    expect(w.store.busy.value).toBe(false);
+  });
+
   test.each([
     { name: 'install refused', install: 'The downloaded update does not match its signature', restart: null },
     { name: 'restart failed', install: null, restart: 'Nolvara could not be started again from /opt/nolvara/nolvara' },
@@ -291,7 +303,21 @@ describe('channelUpdater', () => {
     updater.answer(2, { ok: true, value: null });
     updater.answer(1, { ok: true, value: { ...UPDATE, date: undefined } });
     await expect(second).resolves.toBeNull();
-    await expect(first).resolves.toEqual({ ...UPDATE, date: '' });
+    await expect(first).resolves.toEqual({ ...UPDATE, date: '', install: 'self' });
+  });
+
+  test.each([
+    { told: 'system', route: 'system' },
+    { told: 'other', route: 'other' },
+    { told: 'self', route: 'self' },
+    { told: undefined, route: 'self' },
+    { told: 'apt', route: 'self' },
+  ])('reads how this copy installs an update: $told gives $route', async ({ told, route }) => {
+    const updater = channelObject({ check: () => {}, downloadAndInstall: () => {} });
+    const port = channelUpdater({ updater, process: channelObject({ restart: () => {} }) })!;
+    const check = port.check(12000);
+    updater.answer(1, { ok: true, value: { ...UPDATE, install: told } });
+    expect((await check)?.install).toBe(route);
   });
 
   test('failures reject with the host text; install and restart go to their objects', async () => {

@@ -13,6 +13,11 @@ import { t } from './texts';
 export const UPDATE_CHECK_TIMEOUT_MS = 12000;
 export const UPDATE_CHECK_INTERVAL_MS = 21600000;
 
+// How this copy of the program takes an update: it installs it itself ("self"), the system's
+// package manager owns it ("system": the person updates it there), or it cannot replace itself
+// ("other", e.g. run from a build tree; installing then fails with the updater's reason).
+export type InstallRoute = 'self' | 'system' | 'other';
+
 // What a check found: shown in the `update` dialog and handed back to install it.
 export interface FoundUpdate {
   handle: string;
@@ -20,6 +25,8 @@ export interface FoundUpdate {
   currentVersion: string;
   date: string;
   body: string;
+  // Absent from an updater that does not tell: treated as "self".
+  install?: InstallRoute;
 }
 
 // The host's updater and process restart. Failures reject with their text.
@@ -66,6 +73,15 @@ export function serviceUnavailableText(): string {
 
 export function installButtonText(): string {
   return t('Установить и перезапустить', 'Install and restart');
+}
+
+export function packageManagerText(): string {
+  return t('Установлено менеджером пакетов системы: обновите через него', 'Installed by the system’s package manager: update it there');
+}
+
+// Whether the `update` dialog offers the in-app install, or sends the person to the package manager.
+export function installsInApp(update: FoundUpdate): boolean {
+  return update.install !== 'system';
 }
 
 function failureText(error: unknown): string {
@@ -163,7 +179,7 @@ export class Updates {
     const { store, ui } = this.options;
     const update = this.found.value;
     const updater = this.options.updater();
-    if (!update || !updater || store.busy.value) return;
+    if (!update || !updater || store.busy.value || !installsInApp(update)) return;
     store.busy.value = true;
     try {
       await updater.downloadAndInstall(update);
@@ -222,7 +238,15 @@ function foundUpdateOf(value: unknown): FoundUpdate | null {
   if (typeof v !== 'object' || typeof v.handle !== 'string' || typeof v.version !== 'string')
     throw 'The updater gave an unreadable answer';
   const text = (x: unknown) => (typeof x === 'string' ? x : '');
-  return { handle: v.handle, version: v.version, currentVersion: text(v.currentVersion), date: text(v.date), body: text(v.body) };
+  const install: InstallRoute = v.install === 'system' || v.install === 'other' ? v.install : 'self';
+  return {
+    handle: v.handle,
+    version: v.version,
+    currentVersion: text(v.currentVersion),
+    date: text(v.date),
+    body: text(v.body),
+    install,
+  };
 }
 
 // The port over the channel's objects; null when the window registered none (a plain browser).

@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { clockTick, clockStamp, minutesOfDay, startClock, type ClockState } from '../model/calendar';
 import { store } from '../model/store';
+import { t } from '../model/texts';
 import { eveningRefusal } from '../model/daycycle';
 import { DialogFrame } from './dialog';
 import { FocusScreen } from './focus';
@@ -131,6 +132,7 @@ function Workspace() {
   const windowWidth = useWindowWidth();
   const contentRef = useRef<HTMLDivElement>(null);
   const sheetRef = useRef<HTMLDivElement>(null);
+  const mainRef = useRef<HTMLElement>(null);
 
   useEffect(() => {
     const el = contentRef.current;
@@ -146,18 +148,23 @@ function Workspace() {
 
   return (
     <div class="workspace">
+      {/* The first stop of Tab: past the sidebar and the header to the page in one key. */}
+      <button type="button" class="skip-link" onClick={() => mainRef.current?.focus()}>
+        {t('Перейти к содержанию', 'Skip to content')}
+      </button>
       {!sidebarHidden.value ? <Sidebar windowWidth={windowWidth} /> : null}
       <div class="content" ref={contentRef}>
         <Header />
         <PracticeBar />
         <div class="content-row">
           <div class="sheet scroll" ref={sheetRef}>
-            <main class="sheet-inner sheet-pad enter-page" key={page.value}>
+            <main class="sheet-inner sheet-pad enter-page" key={page.value} ref={mainRef} tabIndex={-1}>
               <PageView page={page.value} />
             </main>
           </div>
           {showSideColumn.value ? <SideColumn /> : null}
         </div>
+        <Toast inline />
       </div>
     </div>
   );
@@ -185,14 +192,19 @@ export function App() {
 
   const open = store.isOpen.value;
   let screen;
+  const workspace = open && !(page.value === 'focus' && focusTimer.value);
   if (!open) screen = <Welcome />;
-  else if (page.value === 'focus' && focusTimer.value) screen = <FocusScreen />;
+  else if (!workspace) screen = <FocusScreen />;
   else screen = <Workspace />;
+  // While a dialog is open the window behind it takes no focus, no clicks and is hidden from
+  // assistive technology.
   return (
     <>
-      {screen}
+      <div class="screen" inert={dialog.value !== null}>
+        {screen}
+      </div>
       <DialogFrame />
-      <Toast />
+      {workspace ? null : <Toast />}
     </>
   );
 }

@@ -23,7 +23,9 @@ export const resolveStep = signal('');
 export const resolveName = signal('');
 
 export function openCard(entry: Entry): void {
-  const copy: Entry = { ...entry, title: entry.title || stem(entry) };
+  // A stored file with an empty title shows its file name; a new entry starts with an empty title.
+  const stored = derived.index.value.byPath(entry.$path) !== undefined;
+  const copy: Entry = { ...entry, title: entry.title || (stored ? stem(entry) : '') };
   edited.value = copy;
   newGoalTitle.value = '';
   newGoalKind.value = 'season';

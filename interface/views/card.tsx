@@ -126,7 +126,7 @@ function ProjectSection({ entry }: { entry: Entry }) {
             newGoalTitle.value = '';
           }}
         >
-          <IconAdd />
+          {open ? null : <IconAdd />}
           {open ? t('Отменить создание', 'Cancel new goal') : t('Новая цель', 'New goal')}
         </button>
       </div>
@@ -195,7 +195,7 @@ export function EntryCard() {
     if (busy || !title.trim()) return;
     const plan = cardPlan({
       copy: entry,
-      stored: stored && stored.$hash !== undefined ? stored : undefined,
+      stored,
       stopText: cardStop.value,
       newGoal: entry.$kind === 'project' && newGoalOpen.value ? { title: newGoalTitle.value, kind: newGoalKind.value } : null,
       viewedDay: store.viewedDay.value,
@@ -215,57 +215,59 @@ export function EntryCard() {
   };
 
   return (
-    <form class="stack card" onSubmit={submit}>
-      {fixedTitle ? (
-        <h2>{title}</h2>
-      ) : (
-        <input
-          type="text"
-          required
-          placeholder={t('Название', 'Title')}
-          aria-label={t('Название', 'Title')}
-          value={title}
-          onInput={(e) => update({ title: e.currentTarget.value })}
-        />
-      )}
-      {entry.$kind === 'day' ? (
+    <form class="stack card dialog-split" onSubmit={submit}>
+      <div class="stack dialog-body scroll">
+        {fixedTitle ? (
+          <h2>{title}</h2>
+        ) : (
+          <input
+            type="text"
+            required
+            placeholder={t('Название', 'Title')}
+            aria-label={t('Название', 'Title')}
+            value={title}
+            onInput={(e) => update({ title: e.currentTarget.value })}
+          />
+        )}
+        {entry.$kind === 'day' ? (
+          <label class="field">
+            <span>{t('Закончить работу к', 'Finish work at')}</span>
+            <input type="time" value={cardStop.value} onInput={(e) => (cardStop.value = e.currentTarget.value)} />
+          </label>
+        ) : null}
+        {entry.$kind === 'task' ? <TaskSection entry={entry} /> : null}
+        {entry.$kind === 'project' ? <ProjectSection entry={entry} /> : null}
+        {entry.$kind === 'goal' ? <GoalSection entry={entry} /> : null}
         <label class="field">
-          <span>{t('Закончить работу к', 'Finish work at')}</span>
-          <input type="time" value={cardStop.value} onInput={(e) => (cardStop.value = e.currentTarget.value)} />
+          <span>{bodyLabel(entry)}</span>
+          <textarea rows={entry.$kind === 'note' ? 9 : 3} value={entry.$body} onInput={(e) => setBody(e.currentTarget.value)} />
         </label>
-      ) : null}
-      {entry.$kind === 'task' ? <TaskSection entry={entry} /> : null}
-      {entry.$kind === 'project' ? <ProjectSection entry={entry} /> : null}
-      {entry.$kind === 'goal' ? <GoalSection entry={entry} /> : null}
-      <label class="field">
-        <span>{bodyLabel(entry)}</span>
-        <textarea rows={entry.$kind === 'note' ? 9 : 3} value={entry.$body} onInput={(e) => setBody(e.currentTarget.value)} />
-      </label>
-      {entry.$kind === 'week' || entry.$kind === 'season' || entry.$kind === 'year' ? (
-        <label class="field">
-          <span>{t('Итоги', 'Reflection')}</span>
-          <textarea rows={3} value={field(entry, 'review')} onInput={(e) => update({ review: e.currentTarget.value })} />
-        </label>
-      ) : null}
-      {!practice ? (
-        <div class="row">
-          <button type="button" class="btn-link" onClick={() => void attach()}>
-            <IconAttach />
-            {t('Прикрепить копию', 'Attach a copy')}
-          </button>
-          {entry.$body.includes('../Вложения/') ? (
-            <button type="button" class="btn-link" onClick={() => showAttachments()}>
-              {t('Вложения', 'Attachments')}
+        {entry.$kind === 'week' || entry.$kind === 'season' || entry.$kind === 'year' ? (
+          <label class="field">
+            <span>{t('Итоги', 'Reflection')}</span>
+            <textarea rows={3} value={field(entry, 'review')} onInput={(e) => update({ review: e.currentTarget.value })} />
+          </label>
+        ) : null}
+        {!practice ? (
+          <div class="row">
+            <button type="button" class="btn-link" onClick={() => void attach()}>
+              <IconAttach />
+              {t('Прикрепить копию', 'Attach a copy')}
             </button>
-          ) : null}
-          {savedBefore ? (
-            <button type="button" class="btn-link" onClick={() => void openHistory()}>
-              <IconHistory />
-              {t('История', 'History')}
-            </button>
-          ) : null}
-        </div>
-      ) : null}
+            {entry.$body.includes('../Вложения/') ? (
+              <button type="button" class="btn-link" onClick={() => showAttachments()}>
+                {t('Вложения', 'Attachments')}
+              </button>
+            ) : null}
+            {savedBefore ? (
+              <button type="button" class="btn-link" onClick={() => void openHistory()}>
+                <IconHistory />
+                {t('История', 'History')}
+              </button>
+            ) : null}
+          </div>
+        ) : null}
+      </div>
       <div class="row dialog-foot">
         <button type="button" class="btn-bordered" onClick={closeDialog}>
           {t('Отмена', 'Cancel')}

@@ -8,6 +8,10 @@ import { savePlan } from './card-actions';
 import { navigate } from './shell';
 import { drafts } from './shell-state';
 
+// Where the keyboard focus goes when the Today page draws next: the add field once a day was
+// started, so the person can add the next task at once.
+export const dayFocus = { addField: false };
+
 // Start the day from the intention and first-task drafts (and a task chosen from the inbox).
 export async function startDay(inboxTask?: Entry): Promise<boolean> {
   if (store.busy.value) return false;
@@ -22,6 +26,7 @@ export async function startDay(inboxTask?: Entry): Promise<boolean> {
   if (!plan) return false;
   const ok = await savePlan(plan);
   if (ok) {
+    dayFocus.addField = true;
     drafts.value = { ...drafts.value, intent: '', first: '' };
     navigate('today', viewed);
   }

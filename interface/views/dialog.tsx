@@ -18,7 +18,7 @@ export function registerDialog(key: DialogKey, content: FunctionComponent): void
 }
 
 const FOCUSABLE =
-  'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+  'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), summary, [tabindex]:not([tabindex="-1"])';
 
 function focusables(root: HTMLElement): HTMLElement[] {
   return Array.from(root.querySelectorAll<HTMLElement>(FOCUSABLE)).filter((el) => el.offsetParent !== null || el === document.activeElement);
@@ -82,14 +82,15 @@ export function DialogFrame(): ComponentChildren {
     if (e.key !== 'Tab' || !ref.current) return;
     const items = focusables(ref.current);
     if (items.length === 0) return;
-    const first = items[0];
-    const last = items[items.length - 1];
-    if (e.shiftKey && document.activeElement === first) {
+    // From the ends, and from the dialog itself, Tab wraps round: the window behind is inert,
+    // so a Tab let through would leave the window's content altogether.
+    const at = items.indexOf(document.activeElement as HTMLElement);
+    if (e.shiftKey && at <= 0) {
       e.preventDefault();
-      last.focus();
-    } else if (!e.shiftKey && document.activeElement === last) {
+      items[items.length - 1].focus();
+    } else if (!e.shiftKey && (at === -1 || at === items.length - 1)) {
       e.preventDefault();
-      first.focus();
+      items[0].focus();
     }
   };
 

@@ -72,65 +72,67 @@ function Evening() {
   };
 
   return (
-    <div class="stack evening">
-      <div class="hero landscape dusk in-dialog">
-        <span class="hero-line">{t('Что хочется запомнить?', 'What do you want to remember?')}</span>
-      </div>
-      {day.$body ? <p class="small">{day.$body}</p> : null}
-      <div class="row">
-        <span class="strong">{t('Как всё сложилось?', 'How did it go?')}</span>
-        <button type="button" class="btn-bordered" aria-pressed={outcome === 'asPlanned'} onClick={() => choose('asPlanned')}>
-          {t('Удалось', 'As planned')}
-        </button>
-        <button type="button" class="btn-bordered" aria-pressed={outcome === 'different'} onClick={() => choose('different')}>
-          {t('Вышло иначе', 'Differently')}
-        </button>
-      </div>
-      {outcome === 'different' ? (
-        <>
-          {canCarry ? (
-            <label class="check">
-              <input type="checkbox" checked={carryIntention.value} onChange={(e) => (carryIntention.value = e.currentTarget.checked)} />
-              {t('Взять намерение на завтра', 'Carry this intention into tomorrow')}
-            </label>
-          ) : null}
-          <input
-            type="text"
-            placeholder={t('Один шаг на завтра (необязательно)', 'One step for tomorrow (optional)')}
-            aria-label={t('Один шаг на завтра (необязательно)', 'One step for tomorrow (optional)')}
-            value={stepText.value}
-            onInput={(e) => (stepText.value = e.currentTarget.value)}
-          />
-        </>
-      ) : null}
-      <textarea
-        placeholder={t('Одна строка о дне', 'One line about your day')}
-        aria-label={t('Одна строка о дне', 'One line about your day')}
-        value={field(day, 'review')}
-        onInput={(e) => setDay({ review: e.currentTarget.value })}
-      />
-      {store.practice.value ? (
-        <button type="button" class="btn-link" onClick={() => setDay({ review: t(SAMPLE_LINE[0], SAMPLE_LINE[1]) })}>
-          {t('Подставить пример Дарена', 'Use Daren’s example')}
-        </button>
-      ) : null}
-      <label class="field">
-        <span>{t('Записка себе', 'Note to self')}</span>
-        <input type="text" value={field(day, 'toSelf')} onInput={(e) => setDay({ toSelf: e.currentTarget.value })} />
-      </label>
-      {open.length > 0 ? (
-        <details class="fold">
-          <summary>{t('Что взять на завтра?', 'What goes to tomorrow?')}</summary>
-          <div class="stack">
-            {open.map((task) => (
-              <label class="check" key={task.$path}>
-                <input type="checkbox" checked={ticked.value.has(task.$path)} onChange={() => toggle(task.$path)} />
-                {field(task, 'title')}
+    <div class="stack evening dialog-split">
+      <div class="stack dialog-body scroll">
+        <div class="hero landscape dusk in-dialog">
+          <span class="hero-line">{t('Что хочется запомнить?', 'What do you want to remember?')}</span>
+        </div>
+        {day.$body ? <p class="small evening-intention">{day.$body}</p> : null}
+        <div class="row">
+          <span class="strong">{t('Как всё сложилось?', 'How did it go?')}</span>
+          <button type="button" class="btn-bordered" aria-pressed={outcome === 'asPlanned'} onClick={() => choose('asPlanned')}>
+            {t('Удалось', 'As planned')}
+          </button>
+          <button type="button" class="btn-bordered" aria-pressed={outcome === 'different'} onClick={() => choose('different')}>
+            {t('Вышло иначе', 'Differently')}
+          </button>
+        </div>
+        {outcome === 'different' ? (
+          <>
+            {canCarry ? (
+              <label class="check">
+                <input type="checkbox" checked={carryIntention.value} onChange={(e) => (carryIntention.value = e.currentTarget.checked)} />
+                {t('Взять намерение на завтра', 'Carry this intention into tomorrow')}
               </label>
-            ))}
-          </div>
-        </details>
-      ) : null}
+            ) : null}
+            <input
+              type="text"
+              placeholder={t('Один шаг на завтра (необязательно)', 'One step for tomorrow (optional)')}
+              aria-label={t('Один шаг на завтра (необязательно)', 'One step for tomorrow (optional)')}
+              value={stepText.value}
+              onInput={(e) => (stepText.value = e.currentTarget.value)}
+            />
+          </>
+        ) : null}
+        <textarea
+          placeholder={t('Одна строка о дне', 'One line about your day')}
+          aria-label={t('Одна строка о дне', 'One line about your day')}
+          value={field(day, 'review')}
+          onInput={(e) => setDay({ review: e.currentTarget.value })}
+        />
+        {store.practice.value ? (
+          <button type="button" class="btn-link" onClick={() => setDay({ review: t(SAMPLE_LINE[0], SAMPLE_LINE[1]) })}>
+            {t('Подставить пример Дарена', 'Use Daren’s example')}
+          </button>
+        ) : null}
+        <label class="field">
+          <span>{t('Записка себе', 'Note to self')}</span>
+          <input type="text" value={field(day, 'toSelf')} onInput={(e) => setDay({ toSelf: e.currentTarget.value })} />
+        </label>
+        {open.length > 0 ? (
+          <details class="fold">
+            <summary>{t('Что взять на завтра?', 'What goes to tomorrow?')}</summary>
+            <div class="stack">
+              {open.map((task) => (
+                <label class="check" key={task.$path}>
+                  <input type="checkbox" checked={ticked.value.has(task.$path)} onChange={() => toggle(task.$path)} />
+                  <span class="clamp2">{field(task, 'title')}</span>
+                </label>
+              ))}
+            </div>
+          </details>
+        ) : null}
+      </div>
       <div class="dialog-foot">
         <button type="button" class="btn-primary" disabled={busy} onClick={() => void finish()}>
           {t('Завершить день', 'Finish the day')}
@@ -149,7 +151,7 @@ function FromInbox() {
       <div>
         {inbox.map((task) => (
           <button type="button" class="btn-row" key={task.$path} onClick={() => void startDay(task)}>
-            <span>{field(task, 'title')}</span>
+            <span class="clamp2">{field(task, 'title')}</span>
           </button>
         ))}
       </div>

@@ -13,7 +13,7 @@ export function GoalRow({ goal }: { goal: Entry }) {
   const title = field(goal, 'title') || stem(goal);
   return (
     <button type="button" class="btn-row goal-row" onClick={() => openCard(goal)}>
-      <span class="goal-title">{title}</span>
+      <span class="goal-title clamp2">{title}</span>
       {progress ? (
         <>
           <span class="small goal-amount">{progress.text}</span>

@@ -56,7 +56,7 @@ function HistoryView() {
   return (
     <div class="stack history">
       <div>
-        <button type="button" class="btn-link" onClick={() => backToCard()}>
+        <button type="button" class="btn-bordered" onClick={() => backToCard()}>
           {t('Назад', 'Back')}
         </button>
       </div>

@@ -26,7 +26,7 @@ export function InboxPage() {
     <section class="stack page-inbox">
       <h1>{t('Входящие', 'Inbox')}</h1>
       <form
-        class="row nowrap"
+        class="row inbox-capture"
         onSubmit={async (e) => {
           e.preventDefault();
           const text = inboxCapture.value;
@@ -52,7 +52,7 @@ export function InboxPage() {
           <div class="box stack inbox-first">
             <span class="small">{t('Что сделать с этой записью?', 'What would you like to do with this?')}</span>
             <button type="button" class="btn-row" onClick={() => openCard(first)}>
-              <span>{field(first, 'title')}</span>
+              <span class="clamp2">{field(first, 'title')}</span>
             </button>
             <div class="row">
               <button type="button" class="btn-primary" disabled={busy} onClick={() => void moveTo(first, store.today.value)}>

@@ -62,4 +62,12 @@ describe('the sidebar width', () => {
     expect(drawnWidth(380, 700)).toBe(234);
     expect(drawnWidth(228, 1400)).toBe(228);
   });
+
+  it('grows with the text size, and a drag at that size stores the width at the default size', () => {
+    const scale = 19 / 14;
+    expect(drawnWidth(228, 1400, scale)).toBe(309);
+    expect(drawnWidth(380, 800, scale)).toBe(334);
+    expect(dragWidth(309, 1400, scale)).toBe(228);
+    expect(dragWidth(2000, 800, scale)).toBe(246);
+  });
 });

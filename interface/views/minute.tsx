@@ -132,7 +132,7 @@ function Minute() {
         </button>
         <span class="spacer" />
         {at >= 2 ? (
-          <button type="button" onClick={() => (step.value = (at - 1) as 1 | 2 | 3)}>
+          <button type="button" class="btn-bordered" onClick={() => (step.value = (at - 1) as 1 | 2 | 3)}>
             {t('Назад', 'Back')}
           </button>
         ) : null}

@@ -33,6 +33,7 @@ import { WeekStrip } from './side-column';
 import { EntryList } from './tasks';
 import './periods.css';
 import { useLanguage } from './language';
+import { SeasonChart, YearPicture } from './year-picture';
 
 const QUESTIONS: Record<PeriodKind, [string, string]> = {
   week: ['Что сделает эту неделю хорошей?', 'What would make this a good week?'],
@@ -117,6 +118,8 @@ function PeriodPage({ kind }: { kind: PeriodKind }) {
         <span class="hero-caption">{caption}</span>
         <span class="hero-line">{entry.$body.trim() ? entry.$body : t(questionRu, questionEn)}</span>
       </button>
+      {kind === 'year' ? <YearPicture year={key} /> : null}
+      {kind === 'season' ? <SeasonChart seasonStart={key} /> : null}
       {previous ? (
         <p class="period-previous">
           {t('Что вы выбрали на эту неделю', 'What you chose for this week')} · {previous}

@@ -1,13 +1,16 @@
 // The preferences as a signal the screens read, kept in step with the stored record, the
 // look of the document and the text function's language.
 
-import { signal } from '@preact/signals';
+import { computed, signal } from '@preact/signals';
 import { PrefsStore, type PrefKey, type Prefs } from '../model/prefs';
 import { platformOf, setTextLanguage, setTextPlatform } from '../model/texts';
-import { applyLook } from './look';
+import { SIZE_DEFAULT, applyLook, lookSize } from './look';
 
 let holder: PrefsStore | null = null;
 export const prefs = signal<Prefs>(new PrefsStore(null, 'ru').current);
+// How much larger than the default text size everything is drawn: widths measured in pixels
+// (the sidebar's, the width the side column needs) grow by the same factor.
+export const textScale = computed(() => lookSize(prefs.value.size) / SIZE_DEFAULT);
 
 function apply(next: Prefs): void {
   setTextLanguage(next.lang);
@@ -27,4 +30,9 @@ export function startPrefs(): void {
 export function setPref<K extends PrefKey>(key: K, value: Prefs[K]): void {
   if (!holder) startPrefs();
   holder!.set(key, value);
+}
+
+export function setOtherPref(key: string, value: unknown): void {
+  if (!holder) startPrefs();
+  holder!.setOther(key, value);
 }

@@ -36,7 +36,7 @@ function ProjectList({ projects }: { projects: readonly Entry[] }) {
           {projects.map((project) => (
             <button type="button" key={project.$path} class="btn-row project-row" onClick={() => (selectedProject.value = field(project, 'uid'))}>
               <IconProjects class="project-icon" />
-              <span>{titleOf(project)}</span>
+              <span class="clamp2">{titleOf(project)}</span>
               <IconRowChevron />
             </button>
           ))}
@@ -69,14 +69,14 @@ function ProjectPage({ project }: { project: Entry }) {
         </button>
       </div>
       <button type="button" class="hero landscape" onClick={() => openCard(project)}>
-        <span class="hero-line">{titleOf(project)}</span>
-        {project.$body.trim() ? <span class="hero-caption">{project.$body}</span> : null}
+        <span class="hero-line clamp">{titleOf(project)}</span>
+        {project.$body.trim() ? <span class="hero-caption clamp">{project.$body}</span> : null}
       </button>
       {goals.length > 0 ? (
         <div>
           {goals.map((goal) => (
             <button type="button" key={goal.$path} class="btn-row" onClick={() => openCard(goal)}>
-              <span>
+              <span class="clamp2">
                 {t('Цель', 'Goal')} · {titleOf(goal)}
               </span>
               <IconRowChevron />

@@ -108,7 +108,7 @@ async function returnToToday(closed: boolean): Promise<void> {
   if (await savePlan(plan)) {
     drafts.value = { ...drafts.value, intent: '', first: '' };
     agreement.value = '';
-    navigate('today');
+    navigate('today', undefined, true);
   }
 }
 
@@ -134,15 +134,19 @@ function RestartPage() {
       </div>
       {promises.length > 0 ? (
         <div class="stack restart-promises">
+          <h2>{t('Обещания', 'Promises')}</h2>
           {promises.map((task) => (
             <button type="button" key={task.$path} class="btn-link" onClick={() => openCard(task)}>
-              {field(task, 'person')} · {field(task, 'title') || stem(task)}
+              <span class="clamp2">
+                {field(task, 'person')} · {field(task, 'title') || stem(task)}
+              </span>
             </button>
           ))}
         </div>
       ) : null}
       {old.length > 0 ? (
         <div class="stack restart-old">
+          <h2>{t('Входящие старше трёх недель', 'Inbox older than three weeks')}</h2>
           {old.map((task) => (
             <label class="check" key={task.$path}>
               <input
@@ -150,7 +154,7 @@ function RestartPage() {
                 checked={ticked.value.has(task.$path)}
                 onChange={(e) => toggleTicked(task.$path, e.currentTarget.checked)}
               />
-              {field(task, 'title') || stem(task)}
+              <span class="clamp2">{field(task, 'title') || stem(task)}</span>
             </label>
           ))}
           {anyTicked ? (

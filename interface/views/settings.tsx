@@ -6,7 +6,14 @@ import { invoke } from '../bridge';
 import { SIZE_RANGE, WIDTH_RANGE, type PrefKey, type Prefs, type Theme } from '../model/prefs';
 import { store } from '../model/store';
 import { t } from '../model/texts';
-import { Updates, installButtonText, updateDialogHeading, type UpdaterPort } from '../model/updates';
+import {
+  Updates,
+  installButtonText,
+  installsInApp,
+  packageManagerText,
+  updateDialogHeading,
+  type UpdaterPort,
+} from '../model/updates';
 import { registerDialog } from './dialog';
 import { ICON_STROKE } from './icons';
 import { prefs, setPref } from './prefs-state';
@@ -14,6 +21,7 @@ import { dropDialog, openDialog, reportError, showToast } from './shell';
 import { dialog } from './shell-state';
 import './settings.css';
 import { useLanguage } from './language';
+import { ReminderSetting } from './reminder-setting';
 
 // ---------------------------------------------------------------------------------------------
 // Updates: the host's updater reaches the page through the desktop transport, which hands
@@ -116,6 +124,7 @@ function Settings() {
           </label>
         ))}
       </div>
+      <ReminderSetting />
       <div class="row">
         <button type="button" class="btn-link" onClick={() => openDialog('tour')}>
           {t('Пройти обучение', 'Take the tour')}
@@ -143,7 +152,7 @@ const LINKS: ReadonlyArray<[string, string]> = [
   ['studio.nolvara.app', 'studio.nolvara.app'],
   ['Telegram', 'Telegram'],
   ['LinkedIn', 'LinkedIn'],
-  ['File over app · Steph Ango', 'File over app · Steph Ango'],
+  ['File over app · эссе', 'File over app · essay'],
 ];
 
 async function openLink(index: number): Promise<void> {
@@ -186,12 +195,17 @@ function Update() {
     <div class="stack update">
       <h2>{updateDialogHeading(found)}</h2>
       <p>{found.body}</p>
-      <div class="row dialog-foot">
-        <span class="spacer" />
-        <button type="button" class="btn-primary" disabled={store.busy.value} onClick={() => void updates.install()}>
-          {installButtonText()}
-        </button>
-      </div>
+      {installsInApp(found) ? (
+        <div class="row dialog-foot">
+          <span class="spacer" />
+          <button type="button" class="btn-primary" disabled={store.busy.value} onClick={() => void updates.install()}>
+            {installButtonText()}
+          </button>
+        </div>
+      ) : (
+        // A copy from the system's package manager is updated there, never from inside the program.
+        <p>{packageManagerText()}</p>
+      )}
     </div>
   );
 }

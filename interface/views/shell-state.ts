@@ -5,6 +5,7 @@
 import { batch, computed, signal } from '@preact/signals';
 import { store } from '../model/store';
 import type { Entry } from '../model/entry';
+import { textScale } from './prefs-state';
 
 export type PageKey =
   | 'today'
@@ -107,7 +108,8 @@ export function runNavigateHooks(key: PageKey): void {
   for (const hook of navigateHooks) hook(key);
 }
 
-export const showSideColumn = computed(() => contentWidth.value >= 890);
+// The side column needs 890 pixels of content width at the default text size, more at larger sizes.
+export const showSideColumn = computed(() => contentWidth.value >= 890 * textScale.value);
 
 export function setDraft(name: keyof Drafts, value: string): void {
   drafts.value = { ...drafts.value, [name]: value };

@@ -36,7 +36,9 @@ export function setConfirmCloser(close: () => void): void {
   confirmCloser = close;
 }
 
-export function navigate(key: PageKey, day?: string): boolean {
+// Going to another page or day ends the toast of the one left, with its undo; a save that leads
+// on to the next page itself (`keepToast`) keeps it.
+export function navigate(key: PageKey, day?: string, keepToast = false): boolean {
   if (!store.isOpen.value || store.busy.value) return false;
   batch(() => {
     const viewed = store.viewedDay.value;
@@ -44,6 +46,11 @@ export function navigate(key: PageKey, day?: string): boolean {
     let next = viewed;
     if (day) next = day;
     else if (key === 'today' || key === 'restart') next = store.today.value;
+    if (!keepToast && (key !== page.value || next !== viewed) && toastText.value) {
+      clearTimeout(toastTimer);
+      toastText.value = '';
+      store.undoList.value = [];
+    }
     if (next !== viewed) {
       store.viewedDay.value = next;
       drafts.value = storedDrafts.get(next) ?? emptyDrafts();

@@ -8,7 +8,7 @@ import { t } from '../model/texts';
 import { IconExpand, IconFolder, IconMore, IconRestart, IconSettings, IconSidebar, IconTimer, IconTour, sectionIcon, type SectionKey } from './icons';
 import { leavePractice, practiceHadJournal } from './journal';
 import { SECTIONS } from './pages';
-import { prefs, setPref } from './prefs-state';
+import { prefs, setPref, textScale } from './prefs-state';
 import { navigate, openDialog } from './shell';
 import { focusTimer, moreExpanded, page, sidebarDrag, sidebarHidden } from './shell-state';
 import { dragWidth, drawnWidth, stepWidth } from './sidebar-width';
@@ -19,7 +19,7 @@ import { showFocus } from './focus-timer';
 function startDrag(): void {
   if (sidebarDrag.value) return;
   sidebarDrag.value = true;
-  const move = (e: PointerEvent) => setPref('width', dragWidth(e.clientX, window.innerWidth));
+  const move = (e: PointerEvent) => setPref('width', dragWidth(e.clientX, window.innerWidth, textScale.value));
   const up = () => {
     sidebarDrag.value = false;
     window.removeEventListener('pointermove', move);
@@ -55,7 +55,7 @@ export function Sidebar({ windowWidth }: { windowWidth: number }) {
   const timer = focusTimer.value;
   const practice = store.practice.value;
 
-  const width = drawnWidth(p.width, windowWidth);
+  const width = drawnWidth(p.width, windowWidth, textScale.value);
   const first = SECTIONS.slice(0, 3);
   const rest = SECTIONS.slice(3);
 

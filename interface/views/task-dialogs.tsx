@@ -17,7 +17,7 @@ function TaskMenu() {
   if (!task) return null;
   return (
     <div class="stack">
-      <h3>{field(task, 'title')}</h3>
+      <h3 class="clamp2">{field(task, 'title')}</h3>
       <div>
         <button type="button" class="btn-row" onClick={() => openCard(task)}>
           <span>{t('Изменить', 'Edit')}</span>
@@ -57,7 +57,7 @@ function Replace() {
       <div>
         {replaceChoices.value.map((main) => (
           <button type="button" class="btn-row" key={main.$path} onClick={() => void savePlan(replaceMain(main, task))}>
-            <span>{field(main, 'title')}</span>
+            <span class="clamp2">{field(main, 'title')}</span>
             <IconRowChevron />
           </button>
         ))}

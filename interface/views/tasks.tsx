@@ -1,6 +1,7 @@
 // Task rows, entry rows and the paging that long lists share.
 
 import type { ComponentChildren } from 'preact';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { derived } from '../model/derived';
 import { field, isSet, numberField, stem, type Entry } from '../model/entry';
 import { store } from '../model/store';
@@ -23,26 +24,46 @@ export function taskMeta(task: Entry): string {
   return parts.join(' · ');
 }
 
+// The task whose circle was just pressed, and the done state its save gives it. Ticking can
+// move the row within its list, and a moved row loses the focus to the page: when the row is
+// drawn with that state, the focus goes back to its circle.
+let circlePressed: { path: string; done: boolean } | null = null;
+
 export function TaskRow({ task }: { task: Entry }) {
   const done = isSet(task, 'done');
   const main = isSet(task, 'main');
   const meta = taskMeta(task);
   const busy = store.busy.value;
   const title = field(task, 'title') || stem(task);
+  const circle = useRef<HTMLButtonElement>(null);
+  useLayoutEffect(() => {
+    if (circlePressed?.path !== task.$path || circlePressed.done !== done) return;
+    circlePressed = null;
+    const active = document.activeElement;
+    if (!active || active === document.body) circle.current?.focus();
+  });
+  const tick = () => {
+    if (busy) return;
+    circlePressed = { path: task.$path, done: !done };
+    void savePlan(toggleDone(task)).then((ok) => {
+      if (!ok && circlePressed?.path === task.$path) circlePressed = null;
+    });
+  };
   return (
     <li class={`task-row${done ? ' is-done' : ''}`}>
       <button
+        ref={circle}
         type="button"
         class="btn-icon task-circle"
         title={t('Завершить дело', 'Complete task')}
         aria-label={t('Завершить дело', 'Complete task')}
         aria-pressed={done}
-        onClick={() => !busy && void savePlan(toggleDone(task))}
+        onClick={tick}
       >
         <IconTaskCircle done={done} />
       </button>
       <button type="button" class="task-title" onClick={() => openCard(task)}>
-        <span class={done ? 'done' : undefined}>{title}</span>
+        <span class={`clamp2${done ? ' done' : ''}`}>{title}</span>
         {meta ? <span class="small">{meta}</span> : null}
       </button>
       {numberField(task, 'moves') >= 2 && !done ? (
@@ -84,7 +105,7 @@ export function EntryRow({ entry }: { entry: Entry }) {
   return (
     <li class="entry-row">
       <button type="button" class="task-title" onClick={open}>
-        <span>{field(entry, 'title') || stem(entry)}</span>
+        <span class="clamp2">{field(entry, 'title') || stem(entry)}</span>
         {summary ? <span class="small entry-summary">{summary}</span> : null}
       </button>
       {archived ? (

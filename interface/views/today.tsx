@@ -1,14 +1,13 @@
 // The Today view: the viewed day's title and banner, then either the closed-day block or the
 // open day with its morning form or plan and the evening footer.
 
-import { useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import { formatDate, isPauseWeek } from '../model/calendar';
 import {
   canSaveMorning,
   continueDay,
   dismissHint,
   endOfWorkHint,
-  isStored,
   moveHintedTask,
   morningButtonLabel,
   noteFromPreviousDay,
@@ -29,9 +28,15 @@ import { advancePracticeDay } from './journal';
 import { registerPage } from './pages';
 import { prefs, setPref } from './prefs-state';
 import { navigate, openDialog } from './shell';
-import { startDay } from './day-actions';
+import { dayFocus, startDay } from './day-actions';
 import { drafts, setDraft } from './shell-state';
 import { TaskList } from './tasks';
+
+// Whether the day has an entry in the list: saved before, or one of the practice day's sample
+// entries, which are in the list without ever having been written.
+function isListed(day: Entry): boolean {
+  return derived.index.value.byPath(day.$path) !== undefined;
+}
 
 function Banner({ day, onEmptyClick }: { day: Entry; onEmptyClick: () => void }) {
   const closed = day.closed === 'yes';
@@ -40,7 +45,7 @@ function Banner({ day, onEmptyClick }: { day: Entry; onEmptyClick: () => void })
     ? field(day, 'review') || t('День завершён', 'Day closed')
     : day.$body || t('На что оставить время?', 'What will you make time for?');
   const click = () => {
-    if (!isStored(day) && derived.dayTasks.value.length === 0) onEmptyClick();
+    if (!isListed(day) && derived.dayTasks.value.length === 0) onEmptyClick();
     else openCard(day);
   };
   return (
@@ -222,8 +227,20 @@ function HintBox({ day }: { day: Entry }) {
   return null;
 }
 
+// Nothing holds the focus: it fell to the page when the control that had it went away.
+function focusIsFree(): boolean {
+  const active = document.activeElement;
+  return !active || active === document.body;
+}
+
 function AddForm() {
   const input = drafts.value.input;
+  const fieldRef = useRef<HTMLInputElement>(null);
+  useLayoutEffect(() => {
+    if (!dayFocus.addField) return;
+    dayFocus.addField = false;
+    if (focusIsFree()) fieldRef.current?.focus();
+  });
   const viewed = store.viewedDay.value;
   const index = derived.index.value;
   const wantsMain = dayPageWantsMain(index, viewed);
@@ -243,6 +260,7 @@ function AddForm() {
     >
       <IconAdd />
       <input
+        ref={fieldRef}
         type="text"
         class="bare spacer"
         placeholder={placeholder}
@@ -270,9 +288,11 @@ function Plan({ day }: { day: Entry }) {
       <HintBox day={day} />
       <div class="row nowrap">
         <h2>{t('Главное', 'Priorities')}</h2>
-        <span class="small">
-          {doneMains} / {mains.length}
-        </span>
+        {mains.length > 0 ? (
+          <span class="small">
+            {doneMains} / {mains.length}
+          </span>
+        ) : null}
         <span class="spacer" />
         {firstOpen && tasks.length > 0 ? (
           <button type="button" class="btn-bordered" onClick={() => startFocus(firstOpen)}>
@@ -317,9 +337,15 @@ export function TodayPage() {
   const intentRef = useRef<HTMLInputElement>(null);
   const closed = day.closed === 'yes';
   const { intent, first } = drafts.value;
-  const showMorning = !isStored(day) && (derived.dayTasks.value.length === 0 || intent.trim() !== '' || first.trim() !== '');
+  const showMorning = !isListed(day) && (derived.dayTasks.value.length === 0 || intent.trim() !== '' || first.trim() !== '');
   const note = noteFromPreviousDay(index, viewed, today);
   const weekAgo = weekAgoReview(index, { viewedDay: viewed, today, tips: prefs.value.tips, practice: store.practice.value });
+  // A new empty day starts at its intention, unless the person is busy with another control
+  // (the date arrows keep their focus, so stepping through days goes on).
+  const morningShown = showMorning && !closed;
+  useEffect(() => {
+    if (morningShown && focusIsFree()) intentRef.current?.focus();
+  }, [morningShown, viewed]);
 
   return (
     <section class="stack page-today">

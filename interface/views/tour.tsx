@@ -160,7 +160,7 @@ function Tour() {
         </div>
       </div>
       <div class="row nowrap dialog-foot tour-foot">
-        <button type="button" class="btn-link" disabled={index === 0} onClick={() => choose(index - 1)}>
+        <button type="button" class="btn-bordered" disabled={index === 0} onClick={() => choose(index - 1)}>
           {t('Назад', 'Back')}
         </button>
         <span class="spacer" />

@@ -27,6 +27,9 @@ declare global {
       files: Map<string, { text: string; hash: string }>;
       calls: FakeCall[];
       emit(paths: string[]): void;
+      // Another program's change to the folder, as the watcher reports it: each file written
+      // (with a new hash) or, for text null, removed; then one change event naming them all.
+      changeOutside(changes: Array<{ path: string; text: string | null }>): void;
       failNextWrite(text: string): void;
       // Holds every write until release() is called, to look at the window while a save is in flight.
       holdWrites(): void;
@@ -114,6 +117,14 @@ export function installFakeHost(options: FakeHostOptions): void {
     files,
     calls,
     emit: (paths) => listeners.forEach((l) => l([token, paths])),
+    changeOutside: (changes) => {
+      for (const { path, text } of changes) {
+        if (text === null) files.delete(path);
+        else files.set(path, { text, hash: freshHash() });
+      }
+      const paths = changes.map((c) => c.path);
+      listeners.forEach((l) => l([token, paths]));
+    },
     failNextWrite: (text) => {
       writeFailure = text;
     },

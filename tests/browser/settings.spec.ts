@@ -82,9 +82,16 @@ test.describe('about', () => {
     await page.getByRole('button', { name: 'Ещё', exact: true }).last().click();
     await page.getByRole('dialog').getByRole('button', { name: 'О Nolvara' }).click();
     const dialog = page.getByRole('dialog');
-    const labels = ['nolvara.app', 'studio.nolvara.app', 'Telegram', 'LinkedIn', 'File over app · Steph Ango'];
+    const labels = ['nolvara.app', 'studio.nolvara.app', 'Telegram', 'LinkedIn', 'File over app · эссе'];
     for (const name of labels) await dialog.getByRole('button', { name, exact: true }).click();
     expect(await callsOf(page, 'link')).toEqual([0, 1, 2, 3, 4].map((index) => ({ index })));
+    // Only the product's own names: no person is named on any row, in either language.
+    await expect(dialog.getByRole('button').filter({ hasText: 'File over app' })).toHaveText('File over app · эссе');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Control+Comma');
+    await page.getByRole('dialog').getByLabel('Язык / Language').selectOption('en');
+    await page.getByRole('dialog').getByRole('button', { name: 'About Nolvara' }).click();
+    await expect(dialog.getByRole('button').filter({ hasText: 'File over app' })).toHaveText('File over app · essay');
     await failCommand(page, 'link', 'link');
     await dialog.getByRole('button', { name: 'Telegram' }).click();
     await expect(dialog.getByRole('alert')).toHaveText('link');
@@ -123,7 +130,7 @@ test.describe('the manual update check', () => {
   // A stand-in updater: `found` is what the check answers (null: up to date), `fail` a check
   // failure; installing fails with `install` when it is set.
   interface UpdaterScript {
-    found: { handle: string; version: string; body: string } | null;
+    found: { handle: string; version: string; body: string; install?: string } | null;
     fail?: string;
     install?: string;
   }
@@ -185,6 +192,36 @@ test.describe('the manual update check', () => {
     await expect(dialog.getByRole('alert')).toHaveText('signature');
     await expect(install).toBeEnabled();
   });
+});
+
+test('a copy installed by the package manager is told of the new version and sent there, in both languages', async ({
+  page,
+}) => {
+  await page.addInitScript(() => {
+    const w = window as unknown as { __nolvaraTestUpdater?: unknown; __installs?: number };
+    w.__nolvaraTestUpdater = {
+      check: async () => ({ handle: 'h1', version: '2.0', currentVersion: '1.9', date: '', body: 'Новые ландшафты', install: 'system' }),
+      downloadAndInstall: async () => void (w.__installs = (w.__installs ?? 0) + 1),
+      restart: async () => {},
+    };
+  });
+  await openApp(page, { files: [anchor('2026-12-14')], prefs: { updates: false } });
+  const dialog = page.getByRole('dialog');
+  for (const lang of [
+    { code: 'ru', check: 'Проверить обновления…', text: 'Установлено менеджером пакетов системы: обновите через него', install: 'Установить и перезапустить' },
+    { code: 'en', check: 'Check for Updates…', text: 'Installed by the system’s package manager: update it there', install: 'Install and restart' },
+  ]) {
+    await page.keyboard.press('Control+Comma');
+    await dialog.getByLabel('Язык / Language').selectOption(lang.code);
+    await dialog.getByRole('button', { name: lang.check }).click();
+    await expect(dialog.getByRole('heading', { name: 'Nolvara 2.0' })).toBeVisible();
+    await expect(dialog.getByText('Новые ландшафты')).toBeVisible();
+    await expect(dialog.getByText(lang.text, { exact: true })).toBeVisible();
+    await expect(dialog.getByRole('button', { name: lang.install })).toHaveCount(0);
+    await page.keyboard.press('Escape');
+    await expect(dialog).toHaveCount(0);
+  }
+  expect(await page.evaluate(() => (window as unknown as { __installs?: number }).__installs ?? 0)).toBe(0);
 });
 
 test.describe('a language change re-renders the page at once', () => {

@@ -60,7 +60,15 @@ test.describe('morning form versus plan', () => {
     await expect(page.getByRole('list', { name: 'Главное' }).getByText('Мысль из входящих')).toBeVisible();
     const text = await fileText(page, thought.path);
     expect([fieldOf(text, 'date'), fieldOf(text, 'main')]).toEqual([TODAY, 'yes']);
-    expect(await dayFileOf(page, TODAY)).toBeDefined();
+    // The day is written in the same save: titled by its key, not planned, with no intention.
+    await expect.poll(() => dayFileOf(page, TODAY)).toMatch(/\n---\n$/);
+    const dayText = await dayFileOf(page, TODAY);
+    expect([fieldOf(dayText, 'title'), fieldOf(dayText, 'created'), fieldOf(dayText, 'planned'), fieldOf(dayText, 'resumed')]).toEqual([
+      TODAY,
+      TODAY,
+      undefined,
+      undefined,
+    ]);
   });
 
   test('drafts belong to their day and survive moving to another day', async ({ page }) => {
@@ -71,6 +79,37 @@ test.describe('morning form versus plan', () => {
     await page.getByRole('button', { name: 'Назад' }).click();
     await expect(page.getByLabel('Как вы хотите провести этот день?')).toHaveValue('Черновик сегодня');
   });
+});
+
+test('tasks and the intention changed by another program appear on the day page', async ({ page }) => {
+  const kept = task({ title: 'Было утром', date: TODAY });
+  const gone = task({ title: 'Уберут снаружи', date: TODAY });
+  await openApp(page, { files: [anchor('2026-12-14'), day(TODAY, {}, 'Спокойный день'), kept, gone] });
+  const dayTasks = page.getByRole('main');
+  await expect(dayTasks.getByText('Уберут снаружи')).toBeVisible();
+
+  const added = task({ title: 'Добавлено в редакторе', date: TODAY });
+  const outside = (changes: Array<{ path: string; text: string | null }>) =>
+    page.evaluate((c) => window.__fakeHost!.changeOutside(c), changes);
+  await outside([
+    { path: added.path, text: added.text },
+    { path: kept.path, text: kept.text.replace('Было утром', 'Стало днём') },
+    { path: gone.path, text: null },
+    { path: `Дни/${TODAY}.md`, text: day(TODAY, {}, 'Другое намерение').text },
+  ]);
+  await expect(dayTasks.getByText('Добавлено в редакторе')).toBeVisible();
+  await expect(dayTasks.getByText('Стало днём')).toBeVisible();
+  await expect(page.getByRole('button', { name: /Другое намерение/ })).toBeVisible();
+  await expect(dayTasks.getByText('Уберут снаружи')).toHaveCount(0);
+  await expect(dayTasks.getByText('Было утром')).toHaveCount(0);
+  // One event, fetched as one partial reload of the files it named.
+  const fetched = await page.evaluate(() => window.__fakeHost!.calls.filter((c) => c.name === 'changed' || c.name === 'load').map((c) => [c.name, c.args.paths]));
+  expect(fetched).toEqual([['changed', [added.path, kept.path, gone.path, `Дни/${TODAY}.md`]]]);
+
+  // The window's next save of a changed file carries the hash it now holds: no conflict.
+  await dayTasks.getByRole('listitem').filter({ hasText: 'Стало днём' }).getByRole('button', { name: 'Завершить дело' }).click();
+  await expect(page.getByRole('status')).toContainText('Сохранено');
+  expect(fieldOf(await fileText(page, kept.path), 'done')).toBe('yes');
 });
 
 test('starring a fourth task opens the replace choice and swaps the star', async ({ page }) => {

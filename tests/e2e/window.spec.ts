@@ -56,6 +56,13 @@ test('on X11 the window is "Nolvara", at least 760 by 570, centred on a large sc
     });
     expect(props).toContain('program specified minimum size: 760 by 570');
     expect(props).toContain('_NET_WM_NAME(UTF8_STRING) = "Nolvara"');
+    // The window icon is the logo from the built-in files (512 by 512), so it was found there.
+    const icon = execFileSync(
+      'xprop',
+      ['-display', x.display, '-id', id!, '-f', '_NET_WM_ICON', '32c', ' = $0 by $1', '_NET_WM_ICON'],
+      { encoding: 'utf8' },
+    );
+    expect(icon).toContain('_NET_WM_ICON(CARDINAL) = 512 by 512');
   } finally {
     await app.close();
     await x.close();

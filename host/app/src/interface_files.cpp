@@ -31,7 +31,8 @@ QByteArray InterfaceFiles::mimeTypeFor(const QString& urlPath) {
 }
 
 QByteArray InterfaceFiles::unpack(const EmbeddedFile& file) {
-  const QString key = QString::fromUtf8(file.path);
+  // Keyed by the stored bytes: a file served under two paths is unpacked once.
+  const auto* key = file.packed;
   if (auto it = unpacked_.constFind(key); it != unpacked_.cend()) return *it;
   QByteArray out(static_cast<qsizetype>(file.size), Qt::Uninitialized);
   size_t outSize = file.size;

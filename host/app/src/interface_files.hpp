@@ -39,7 +39,7 @@ class InterfaceFiles {
   QByteArray unpack(const EmbeddedFile& file);
 
   QHash<QString, const EmbeddedFile*> byPath_;
-  QHash<QString, QByteArray> unpacked_;  // decompressed once, on first request
+  QHash<const unsigned char*, QByteArray> unpacked_;  // decompressed once, on first request
 };
 
 }  // namespace nolvara

@@ -5,17 +5,19 @@
 #include "bulk_answers.hpp"
 #include "command_bridge.hpp"
 #include "command_layer.hpp"
+#include "desktop_integration.hpp"
 #include "desktop_services.hpp"
 #include "interface_files.hpp"
 #include "main_window.hpp"
 #include "quit_on_signal.hpp"
 #include "updater_hook.hpp"
+#include "desktop_extras.hpp"
 
 #include <QApplication>
 #include <QDir>
-#include <QPixmap>
 #include <QStandardPaths>
 #include <QWebChannel>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 #include <cstdio>
@@ -42,12 +44,16 @@ std::vector<char*> withoutDebuggingSwitches(int argc, char** argv) {
 }
 
 int runWindow(int argc, char** argv) {
+  nolvara::keepStandardErrorForRealProblems();
   nolvara::registerAppScheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
+  // `nolvara --capture`: only the quick-capture dialog, or the dialog of a window already open.
+  const bool captureOnly = nolvara::captureOptionOf(argc, argv).has_value();
+  if (captureOnly && nolvara::handQuickCaptureToWindow(kAppId)) return 0;
   QCoreApplication::setApplicationName(QStringLiteral("Nolvara"));
   QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
-  QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
+  QGuiApplication::setDesktopFileName(nolvara::desktopEntryId(QString::fromLatin1(kAppId)));
 
   // 1. The journal state, empty, inside the command layer.
   nolvara::DesktopServices services;
@@ -74,14 +80,16 @@ int runWindow(int argc, char** argv) {
 
   // 2. The window and its set-up step.
   nolvara::MainWindow window(profile, &channel);
-  {
-    QPixmap logo;
-    if (logo.loadFromData(files.serve(QStringLiteral("/logo-alpha.png")).body, "PNG")) window.setWindowIcon(logo);
-  }
-  // 3, 4. The updater and the process restart.
-  nolvara::registerUpdaterFacility(channel, &app);
+  window.setWindowIcon(nolvara::brandIcon(files.serve(QStringLiteral("/logo-alpha.png")).body));
+  nolvara::reportPageProcessEnd(window.findChild<QWebEnginePage*>());
+  // 3, 4. The updater and the process restart. They end before the application object does:
+  // a network connection closed after it is gone makes Qt complain on standard error.
+  QObject facilities;
+  nolvara::registerUpdaterFacility(channel, &facilities);
   // 5. The command handler.
   channel.registerObject(QStringLiteral("host"), bridge);
+  // The reminder's notifications and the quick capture from outside the window.
+  nolvara::DesktopExtras extras(window, channel, kAppId, captureOnly);
 
   nolvara::closeOnTerminationSignals(window);
   window.start();
@@ -103,6 +111,8 @@ int main(int argc, char** argv) {
   auto args = withoutDebuggingSwitches(argc, argv);
   int count = static_cast<int>(args.size()) - 1;
   try {
+    const auto capture = nolvara::captureOptionOf(count, args.data());
+    if (capture && capture->withText) return nolvara::captureWithoutWindow(count, args.data(), kAppId);
     return runWindow(count, args.data());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Nolvara: %s\n", e.what());

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,19 +70,28 @@ int main(int argc, char** argv) {
          "#include \"interface_files.hpp\"\n\nnamespace {\n";
   std::ostringstream table;
   size_t index = 0, rawTotal = 0, packedTotal = 0;
+  // A file served under two paths (a picture under its plain and its hashed name) is stored once.
+  std::map<std::string, std::pair<size_t, size_t>> stored;  // raw bytes -> array index, packed size
+  size_t arrays = 0;
   for (const auto& file : files) {
     const std::string raw = readAll(file);
-    const std::string packed = compress(raw);
-    rawTotal += raw.size();
-    packedTotal += packed.size();
-    src << "const unsigned char file" << index << "[] = {";
-    for (size_t i = 0; i < packed.size(); ++i) {
-      if (i % 24 == 0) src << "\n";
-      src << static_cast<unsigned>(static_cast<unsigned char>(packed[i])) << ',';
+    auto [at, fresh] = stored.try_emplace(raw, arrays, 0);
+    if (fresh) {
+      const std::string packed = compress(raw);
+      rawTotal += raw.size();
+      packedTotal += packed.size();
+      src << "const unsigned char file" << arrays << "[] = {";
+      for (size_t i = 0; i < packed.size(); ++i) {
+        if (i % 24 == 0) src << "\n";
+        src << static_cast<unsigned>(static_cast<unsigned char>(packed[i])) << ',';
+      }
+      src << "};\n";
+      at->second.second = packed.size();
+      ++arrays;
     }
-    src << "};\n";
+    const auto [array, packedSize] = at->second;
     const std::string urlPath = "/" + fs::relative(file, root).generic_string();
-    table << "  {" << cString(urlPath) << ", file" << index << ", " << packed.size() << ", " << raw.size() << "},\n";
+    table << "  {" << cString(urlPath) << ", file" << array << ", " << packedSize << ", " << raw.size() << "},\n";
     ++index;
   }
   src << "const nolvara::EmbeddedFile table[] = {\n" << table.str() << "};\n}  // namespace\n\n"

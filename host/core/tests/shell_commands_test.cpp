@@ -92,6 +92,8 @@ TEST_F(OpenJournal, LinkOpensOneOfFiveAddresses) {
     EXPECT_EQ(failure(layer, "link", json{{"index", index}}), "link") << index;
   }
   EXPECT_EQ(shell.opened.size(), 2u);
+  // The essay is a page of the product's own site, like the site itself.
+  EXPECT_TRUE(nolvara::kOutsideAddresses[4].starts_with(nolvara::kOutsideAddresses[0])) << nolvara::kOutsideAddresses[4];
 }
 
 TEST_F(OpenJournal, PickAsNoteOrAttachment) {

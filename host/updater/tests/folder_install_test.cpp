@@ -65,6 +65,26 @@ TEST(FolderInstall, RefusesAndTouchesNothing) {
   }
 }
 
+TEST(FolderInstall, TellsHowACopyWasInstalled) {
+  TempDir dir;
+  makeProgramFolder(dir.path() / "archive", {.version = "1.9.0"});
+  makeProgramFolder(dir.path() / "by-hand", {.version = "1.9.0", .marker = false});
+  struct Case {
+    fs::path folder;
+    InstallKind kind;
+  } cases[] = {
+      {dir.path() / "archive", InstallKind::OwnArchive},
+      {dir.path() / "by-hand", InstallKind::Elsewhere},
+      {"/usr/bin", InstallKind::SystemPackage},
+      {"/usr/lib/nolvara", InstallKind::SystemPackage},
+      {"/usr/local/bin", InstallKind::Elsewhere},
+      {"/usr/local", InstallKind::Elsewhere},
+      {"/usr/../home/someone/nolvara", InstallKind::Elsewhere},
+      {"/opt/nolvara", InstallKind::Elsewhere},
+  };
+  for (const auto& c : cases) EXPECT_EQ(installKindOf(c.folder), c.kind) << c.folder;
+}
+
 TEST(FolderInstall, RefusalSaysHowToUpdateInstead) {
   TempDir dir;
   auto buildTree = refusalForProgramFolder(dir.path() / "build" / "host" / "app", kSite);
@@ -73,6 +93,9 @@ TEST(FolderInstall, RefusalSaysHowToUpdateInstead) {
   auto systemPackage = refusalForProgramFolder("/usr/lib/nolvara", kSite);
   ASSERT_TRUE(systemPackage);
   EXPECT_NE(systemPackage->find("package manager"), std::string::npos) << *systemPackage;
+  auto localInstall = refusalForProgramFolder("/usr/local/bin", kSite);
+  ASSERT_TRUE(localInstall);
+  EXPECT_EQ(localInstall->find("package manager"), std::string::npos) << *localInstall;
 }
 
 }  // namespace

@@ -129,6 +129,15 @@ TEST_F(UpdaterTest, CheckOffersOnlyAGreaterVersion) {
   EXPECT_EQ(update.value("date").toString(), "2026-12-01T10:00:00Z");
   EXPECT_EQ(update.value("body").toString(), "Week review shows the season");
   EXPECT_FALSE(update.value("handle").toString().isEmpty());
+  EXPECT_EQ(update.value("install").toString(), "self") << "a copy from the archive installs its update";
+  {
+    UpdaterTestOptions unmarked = options();
+    makeProgramFolder(dir.path() / "by-hand", {.version = "1.9.0", .marker = false});
+    unmarked.programPath = QString::fromStdString((dir.path() / "by-hand" / "nolvara").string());
+    Updater byHand(unmarked);
+    QJsonObject offered = check(byHand);
+    EXPECT_EQ(offered.value("value").toObject().value("install").toString(), "other");
+  }
 
   for (const char* notGreater : {"1.9.0", "1.8.4"}) {
     server.serve(kManifestPath, manifest(notGreater, server.origin() + kPackagePath, "U0lH"));

@@ -2,6 +2,7 @@
 
 #include "test_util.hpp"
 
+#include <atomic>
 #include <regex>
 
 namespace nolvara::vault::testing {
@@ -34,12 +35,16 @@ TEST_F(History, ThreeSavesKeepTwoVersionsNewestFirst) {
   EXPECT_EQ((*records)[0].hash, contentHash((*records)[0].text));
 }
 
+// A version clock that moves on by one millisecond at every reading.
+std::atomic<long long> gTickingClock{0};
+long long tickingClock() { return gTickingClock.fetch_add(1); }
+
 TEST_F(History, NewestFirstAcrossMilliseconds) {
+  gTickingClock = 1766061296000LL;
+  setVersionClock(tickingClock);
   std::string h = save("Дела/a.md", entryText(kUidA, "0"), std::nullopt);
-  for (int i = 1; i <= 3; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    h = save("Дела/a.md", entryText(kUidA, std::to_string(i)), h);
-  }
+  for (int i = 1; i <= 3; ++i) h = save("Дела/a.md", entryText(kUidA, std::to_string(i)), h);
+  setVersionClock(nullptr);
   auto records = history(root(), kUidA);
   ASSERT_TRUE(records.ok());
   ASSERT_EQ(records->size(), 3u);
@@ -68,18 +73,37 @@ TEST_F(History, NeverReplacedOrNoFolder) {
 
 TEST_F(History, OnlyMdFilesAreListed) {
   std::string folder = "История/" + upper(kUidA) + "/";
-  put(folder + "1700000000000-x.md", "v");
-  put(folder + "notes.txt", "no");
-  put(folder + "1700000000001-y.MD", "no");
+  const std::string v = entryText(kUidA, "v");
+  put(folder + "1700000000000-x.md", v);
+  put(folder + "notes.txt", v);
+  put(folder + "1700000000001-y.MD", v);
   auto records = history(root(), kUidA);
   ASSERT_TRUE(records.ok());
   ASSERT_EQ(records->size(), 1u);
-  EXPECT_EQ((*records)[0], (FileRecord{"1700000000000-x.md", "v", contentHash("v")}));
+  EXPECT_EQ((*records)[0], (FileRecord{"1700000000000-x.md", v, contentHash(v)}));
+}
+
+// Only whole versions of this entry are offered: an empty or cut-off file under a version name
+// (left by a crash of an older build), another entry's text, or something that is no file.
+TEST_F(History, SkipsWhatIsNoWholeVersionOfTheEntry) {
+  std::string folder = "История/" + upper(kUidA) + "/";
+  const std::string whole = entryText(kUidA, "whole");
+  put(folder + "1700000000005-whole.md", whole);
+  put(folder + "1700000000004-empty.md", "");
+  put(folder + "1700000000003-cut.md", whole.substr(0, 20));
+  put(folder + "1700000000002-other.md", entryText(kUidB));
+  put(folder + "1700000000001-bytes.md", "ÿþ");
+  fs::create_directories(at(folder + "1700000000000-folder.md"));
+  if (!nolvara::testing::kWindows) makeNamedPipe(at(folder + "1699999999999-pipe.md"));
+  auto records = history(root(), kUidA);
+  ASSERT_TRUE(records.ok()) << records.failure();
+  ASSERT_EQ(records->size(), 1u);
+  EXPECT_EQ((*records)[0], (FileRecord{"1700000000005-whole.md", whole, contentHash(whole)}));
 }
 
 TEST_F(History, SortIsDescendingByteOrder) {
   std::string folder = "История/" + upper(kUidA) + "/";
-  for (std::string n : {"999-a.md", "1000-a.md", "1000-b.md", "1000-.md"}) put(folder + n, n);
+  for (std::string n : {"999-a.md", "1000-a.md", "1000-b.md", "1000-.md"}) put(folder + n, entryText(kUidA, n));
   auto records = history(root(), kUidA);
   ASSERT_TRUE(records.ok());
   std::vector<std::string> order;
@@ -92,12 +116,6 @@ TEST_F(History, Failures) {
             "invalid character: expected an optional prefix of `urn:uuid:` followed by [0-9a-fA-F-], found `n` at 1");
   EXPECT_EQ(history(root(), "0000-1111").failure(), "invalid group count: expected 5, found 2");
   std::string folder = "История/" + upper(kUidA) + "/";
-  fs::create_directories(at(folder + "sub.md"));
-  EXPECT_EQ(history(root(), kUidA).failure(), osText(os::kIsAFolder));
-  fs::remove(at(folder + "sub.md"));
-  put(folder + "1-a.md", "\xFF");
-  EXPECT_EQ(history(root(), kUidA).failure(), "stream did not contain valid UTF-8");
-  fs::remove(at(folder + "1-a.md"));
   put(folder + "bad:name.md", "x");
   EXPECT_EQ(history(root(), kUidA).failure(), "path");
   fs::remove(at(folder + "bad:name.md"));
@@ -118,7 +136,7 @@ TEST_F(History, NamedPipeAmongTheVersionsDoesNotBlock) {
 
 TEST_F(History, NameThatIsNotUnicodeIsReadUnderItsLossyName) {
   std::string folder = "История/" + upper(kUidA) + "/";
-  put(folder + "1-\xFF.md", "x");
+  put(folder + "1-\xFF.md", entryText(kUidA));
   NOLVARA_SKIP_WHEN_NOT_STORED(folder + "1-\xFF.md");
   // The lossy name names no file.
   EXPECT_EQ(history(root(), kUidA).failure(), osText(os::kNotFound));

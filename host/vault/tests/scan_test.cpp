@@ -172,16 +172,18 @@ TEST_F(Changed, FailuresEndTheCommand) {
 }
 
 // A named pipe under an entry name (made by another program, reported by the watcher) must
-// not hold the journal lock forever while `changed` waits for a writer that never comes.
+// not hold the journal lock forever while `changed` waits for a writer that never comes; it
+// is refused as no regular file, naming the file.
 TEST_F(Changed, NamedPipeUnderAnEntryNameDoesNotBlock) {
   NOLVARA_NEEDS_NAMED_PIPES();
   makeNamedPipe(at("Дни/pipe.md"));
   put("Дни/a.md", "A");
   Result<std::vector<FileRecord>> answer = fail("not run");
   EXPECT_TRUE(returnsDespiteANamedPipe(at("Дни/pipe.md"), [&] { answer = changed(root(), {"Дни/pipe.md", "Дни/a.md"}); }));
-  ASSERT_TRUE(answer.ok()) << answer.failure();
-  ASSERT_EQ(answer->size(), 2u);
-  EXPECT_EQ((*answer)[1], (FileRecord{"Дни/a.md", "A", contentHash("A")}));
+  EXPECT_EQ(answer.failure(), "not a regular file: Дни/pipe.md");
+  auto alone = changed(root(), {"Дни/a.md"});
+  ASSERT_TRUE(alone.ok()) << alone.failure();
+  EXPECT_EQ((*alone)[0], (FileRecord{"Дни/a.md", "A", contentHash("A")}));
   // The load skips it as no plain file.
   auto loaded = scan(root());
   ASSERT_TRUE(loaded.ok()) << loaded.failure();

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <filesystem>
@@ -135,6 +136,50 @@ inline void makeNamedPipe(const fs::path&) { ADD_FAILURE() << "no named pipes on
 
 // Named pipes in folders exist on POSIX systems only (Windows keeps its pipes apart).
 #define NOLVARA_NEEDS_NAMED_PIPES() NOLVARA_SKIP_ON_WINDOWS("Windows has no named pipes in folders")
+
+// One step the fault seam saw.
+struct RecordedStep {
+  platform::FsStep step;
+  fs::path path;
+};
+
+// Records every step of the fault seam, in order, and lets each one run.
+class StepRecorder final : public platform::FaultInjector {
+ public:
+  std::optional<int> before(platform::FsStep step, const fs::path& path) override {
+    std::lock_guard lock(mutex_);
+    steps_.push_back(RecordedStep{step, path});
+    return std::nullopt;
+  }
+  std::vector<RecordedStep> steps() const {
+    std::lock_guard lock(mutex_);
+    return steps_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<RecordedStep> steps_;
+};
+
+// Every regular file below a folder, as paths relative to it, sorted.
+inline std::vector<std::string> filesBelow(const fs::path& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_symlink()) continue;
+    if (it->is_regular_file()) out.push_back(fs::relative(it->path(), folder).string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// True when some file below the folder has one of this program's temporary names.
+inline bool temporaryFileBelow(const fs::path& folder) {
+  for (const auto& f : filesBelow(folder))
+    if (platform::isTemporaryName(fs::path(f).filename().string())) return true;
+  return false;
+}
 
 inline std::string upper(std::string s) {
   for (char& c : s)

@@ -165,7 +165,7 @@ TEST_F(Write, NamedPipeUnderTheEntryNameIsNeitherWaitedForNorReplaced) {
   makeNamedPipe(at("Дела/a.md"));
   Result<std::vector<FileRecord>> answer = fail("not run");
   EXPECT_TRUE(returnsDespiteANamedPipe(at("Дела/a.md"), [&] { answer = write(root(), {rec("Дела/a.md", entryText(kUidA))}); }));
-  EXPECT_EQ(answer.failure(), "conflict Дела/a.md");
+  EXPECT_EQ(answer.failure(), "not a regular file: Дела/a.md");
   EXPECT_TRUE(fs::is_fifo(at("Дела/a.md")));
   expectNoTemporaryFiles();
 }

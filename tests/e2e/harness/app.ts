@@ -42,6 +42,8 @@ export interface LaunchOptions {
   binary?: string;
   // Wait for the page's bridge to connect (default); off for a page without one.
   waitForHost?: boolean;
+  // Command-line arguments of the program (e.g. ['--capture']).
+  args?: string[];
 }
 
 export interface RunningApp {
@@ -158,7 +160,7 @@ async function startProgram(binary: string, folder: LaunchFolder, options: Launc
 
   let log = '';
   const launchedAt = Date.now();
-  const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(binary, options.args ?? [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   child.stdout!.on('data', (d) => (log += d));
   child.stderr!.on('data', (d) => (log += d));
   const output = () => log;
