@@ -241,19 +241,19 @@ namespace {
 // are an hour old; nothing else in the folder is touched.
 TEST_F(JournalOpening, OpeningRemovesTheOldTemporariesOfAnInterruptedSave) {
   const auto folder = place / "journal";
-  writeFile(folder / "Дела/a.md", entryText(kUid));
-  writeFile(folder / "Дела/.tmpAb12Cd", "left by a crash");
-  writeFile(folder / "Дела/.tmpYoung1", "a save running elsewhere");
-  writeFile(folder / "Дела/.tmpOld.txt", "someone else's");
+  writeFile(folder / nolvara::testing::u8("Дела/a.md"), entryText(kUid));
+  writeFile(folder / nolvara::testing::u8("Дела/.tmpAb12Cd"), "left by a crash");
+  writeFile(folder / nolvara::testing::u8("Дела/.tmpYoung1"), "a save running elsewhere");
+  writeFile(folder / nolvara::testing::u8("Дела/.tmpOld.txt"), "someone else's");
   const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
-  fs::last_write_time(folder / "Дела/.tmpAb12Cd", twoHoursAgo);
-  fs::last_write_time(folder / "Дела/.tmpOld.txt", twoHoursAgo);
+  fs::last_write_time(folder / nolvara::testing::u8("Дела/.tmpAb12Cd"), twoHoursAgo);
+  fs::last_write_time(folder / nolvara::testing::u8("Дела/.tmpOld.txt"), twoHoursAgo);
 
-  choose("open", folder.string());
-  EXPECT_FALSE(fs::exists(folder / "Дела/.tmpAb12Cd"));
-  EXPECT_TRUE(fs::exists(folder / "Дела/.tmpYoung1"));
-  EXPECT_TRUE(fs::exists(folder / "Дела/.tmpOld.txt"));
-  EXPECT_TRUE(fs::exists(folder / "Дела/a.md"));
+  choose("open", utf8(folder));
+  EXPECT_FALSE(fs::exists(folder / nolvara::testing::u8("Дела/.tmpAb12Cd")));
+  EXPECT_TRUE(fs::exists(folder / nolvara::testing::u8("Дела/.tmpYoung1")));
+  EXPECT_TRUE(fs::exists(folder / nolvara::testing::u8("Дела/.tmpOld.txt")));
+  EXPECT_TRUE(fs::exists(folder / nolvara::testing::u8("Дела/a.md")));
 }
 
 }  // namespace
