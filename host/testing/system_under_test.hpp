@@ -65,6 +65,16 @@ constexpr bool kWindows =
     false;
 #endif
 
+// True when the Windows build runs under Wine rather than Windows (Wine's ntdll says so).
+inline bool underWine() {
+#ifdef _WIN32
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
 // A path from UTF-8 text. std::filesystem::path(std::string) reads the ANSI code page on
 // Windows, where Cyrillic names would break. A byte that is not UTF-8 becomes an unpaired
 // surrogate there (U+DC00 + the byte): a Windows name that is not Unicode, as the byte is on

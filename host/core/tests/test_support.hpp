@@ -24,6 +24,11 @@
 namespace nolvara::test {
 
 namespace fs = std::filesystem;
+namespace os = nolvara::testing::os;
+using nolvara::testing::utf8;
+
+// The system's text for an error code, as the journal's commands report it.
+inline std::string osText(int code) { return platform::osErrorText(code); }
 
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempFolder {

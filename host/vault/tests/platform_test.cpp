@@ -62,15 +62,22 @@ TEST_F(Platform, HandleMovesAndCloses) {
 
 TEST_F(Platform, CanonicalPath) {
   fs::create_directories(at("real/inner"));
-  NOLVARA_LINK_OR_SKIP(at("real"), at("link"), true);
-  auto canonical = platform::canonicalPath(at("link/inner/../inner"));
-  ASSERT_TRUE(canonical.ok());
-  EXPECT_EQ(*canonical, at("real/inner"));
+  // The usual absolute form (on Windows C:\..., never \\?\C:\...), which the standard
+  // library calls absolute and people recognise.
+  auto plain = platform::canonicalPath(at("real/inner/../inner"));
+  ASSERT_TRUE(plain.ok()) << plain.failure();
+  EXPECT_EQ(*plain, at("real/inner"));
+  EXPECT_TRUE(plain->is_absolute());
+  EXPECT_EQ(utf8(*plain).find("\\\\?\\"), std::string::npos);
   EXPECT_EQ(platform::canonicalPath(at("gone")).failure(), osText(os::kNotFound));
   EXPECT_TRUE(platform::isExistingFolder(at("real")));
   put("f", "x");
   EXPECT_FALSE(platform::isExistingFolder(at("f")));
   EXPECT_FALSE(platform::isExistingFolder("relative"));
+  NOLVARA_LINK_OR_SKIP(at("real"), at("link"), true);
+  auto canonical = platform::canonicalPath(at("link/inner/../inner"));
+  ASSERT_TRUE(canonical.ok());
+  EXPECT_EQ(*canonical, at("real/inner"));
 }
 
 TEST_F(Platform, LocalRuleOnThisMachine) {
