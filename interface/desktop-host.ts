@@ -2,7 +2,7 @@
 // the page, plus a request to the program's own scheme for answers too large for the channel.
 // Nothing but this module knows how the page reaches the host.
 
-import { setHost, type Host, type JournalChangePayload } from './bridge';
+import { setHost, whole, type HeadersFirst, type Host, type JournalChangePayload } from './bridge';
 
 // What the window registers on the web channel as "host".
 export interface ChannelSignal<A extends unknown[]> {
@@ -10,6 +10,9 @@ export interface ChannelSignal<A extends unknown[]> {
 }
 export interface HostChannelObject {
   invoke(callId: number, name: string, argsJson: string): void;
+  // The same, but a large answer sends the bodies of the file records in these folders after
+  // every header (answer kind 3). Missing in an older window.
+  invokeLater?(callId: number, name: string, argsJson: string, laterFolders: string[]): void;
   answered: ChannelSignal<[callId: number, kind: number, payload: string]>;
   journalChange: ChannelSignal<[payloadJson: string]>;
 }
@@ -46,6 +49,18 @@ const enum AnswerKind {
   // Part 0 is the skeleton, part 1 the strings (see joinSplitAnswer); a part 0 that begins
   // with a space is the whole answer's JSON text instead.
   Bulk = 2,
+  // As Bulk, but the strings hold only the headers of some records' texts; their bodies follow
+  // in parts 2, 3, ... (see readSplitAnswer).
+  HeadersFirst = 3,
+}
+
+// A record text that came cut after its header: the rest is in body chunk `chunk`, at start..end.
+export interface Cut {
+  holder: Record<string, unknown>;
+  key: string;
+  chunk: number;
+  start: number;
+  end: number;
 }
 
 // The split form of a large answer: the host moved every string value, unescaped, into one
@@ -54,36 +69,58 @@ const enum AnswerKind {
 // [length of strings, answer] with every string value in the answer written "start,end", a
 // range of strings in UTF-16 code units. Throws when the two do not fit together.
 export function joinSplitAnswer(skeleton: string, strings: string): unknown {
+  return readSplitAnswer(skeleton, strings).value;
+}
+
+// The same for an answer whose record bodies come later: its skeleton is [length of strings,
+// answer, [length of each body chunk]], and a text written "start,end,chunk,start,end" is the
+// header in the strings, followed by a range of that body chunk. Such texts come back as their
+// header alone; `cuts` says where the rest of each is.
+export function readSplitAnswer(skeleton: string, strings: string): { value: unknown; cuts: Cut[]; chunks: number[] } {
   const outline: unknown = JSON.parse(skeleton);
-  if (!Array.isArray(outline) || outline.length !== 2 || outline[0] !== strings.length)
+  if (!Array.isArray(outline) || (outline.length !== 2 && outline.length !== 3) || outline[0] !== strings.length)
     throw new Error('the strings of a split answer are not the ones its skeleton names');
+  const chunks: unknown = outline.length === 3 ? outline[2] : [];
+  if (!Array.isArray(chunks) || !chunks.every((n) => Number.isInteger(n) && n >= 0))
+    throw new Error('the body chunks of a split answer are broken');
   const broken = () => new Error('a range of a split answer is broken');
-  // "start,end" in decimal digits, read without making more strings (there is one per text).
-  const range = (value: string): string => {
-    let start = 0;
-    let end = 0;
+  const cuts: Cut[] = [];
+  const numbers: number[] = [];
+  // "start,end" (or five numbers) in decimal digits, read without making more strings.
+  const range = (value: string, holder: Record<string, unknown> | unknown[], key: string | number): string => {
+    numbers.length = 0;
     let i = 0;
-    let c = value.charCodeAt(0);
-    if (!(c >= 48 && c <= 57)) throw broken();
-    for (; c >= 48 && c <= 57; c = value.charCodeAt(++i)) start = start * 10 + c - 48;
-    if (c !== 44) throw broken();
-    c = value.charCodeAt(++i);
-    if (!(c >= 48 && c <= 57)) throw broken();
-    for (; c >= 48 && c <= 57; c = value.charCodeAt(++i)) end = end * 10 + c - 48;
-    if (i !== value.length || start > end || end > strings.length) throw broken();
+    for (;;) {
+      let c = value.charCodeAt(i);
+      if (!(c >= 48 && c <= 57)) throw broken();
+      let n = 0;
+      for (; c >= 48 && c <= 57; c = value.charCodeAt(++i)) n = n * 10 + c - 48;
+      numbers.push(n);
+      if (i === value.length) break;
+      if (c !== 44 || numbers.length === 5) throw broken();
+      i++;
+    }
+    const [start, end] = numbers;
+    if ((numbers.length !== 2 && numbers.length !== 5) || start > end || end > strings.length) throw broken();
+    if (numbers.length === 5) {
+      const [, , chunk, from, to] = numbers;
+      if (Array.isArray(holder) || chunk >= chunks.length || from > to || to > (chunks[chunk] as number)) throw broken();
+      cuts.push({ holder, key: key as string, chunk, start: from, end: to });
+    }
     return strings.slice(start, end);
   };
-  const restore = (value: unknown): unknown => {
-    if (typeof value === 'string') return range(value);
+  const restore = (value: unknown, holder: Record<string, unknown> | unknown[], key: string | number): unknown => {
+    if (typeof value === 'string') return range(value, holder, key);
     if (Array.isArray(value)) {
-      for (let i = 0; i < value.length; i++) value[i] = restore(value[i]);
+      for (let i = 0; i < value.length; i++) value[i] = restore(value[i], value, i);
     } else if (value !== null && typeof value === 'object') {
       const object = value as Record<string, unknown>;
-      for (const key of Object.keys(object)) object[key] = restore(object[key]);
+      for (const k of Object.keys(object)) object[k] = restore(object[k], object, k);
     }
     return value;
   };
-  return restore(outline[1]);
+  const value = restore(outline[1], outline, 1);
+  return { value, cuts, chunks: chunks as number[] };
 }
 
 // Only the desktop window injects the channel transport and qwebchannel.js.
@@ -95,10 +132,18 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
   // Ids start at a random point, so that an answer still in flight when the page was loaded
   // again can never be taken for the answer to one of the new page's calls.
   let nextCallId = 1 + Math.floor(Math.random() * 2 ** 30);
-  const calls = new Map<number, { name: string; resolve: (v: unknown) => void; reject: (text: string) => void }>();
+  const calls = new Map<
+    number,
+    { name: string; headersFirst?: boolean; resolve: (v: unknown) => void; reject: (text: string) => void }
+  >();
   const listeners = new Set<(payload: JournalChangePayload) => void>();
 
-  const collect = async (name: string, id: string): Promise<unknown> => {
+  const collect = async (
+    name: string,
+    id: string,
+    join: (skeleton: string, strings: string) => unknown = (skeleton, strings) =>
+      skeleton.startsWith(' ') ? JSON.parse(skeleton) : joinSplitAnswer(skeleton, strings),
+  ): Promise<unknown> => {
     let skeleton: string, strings: string;
     try {
       // Both parts at once: the host writes the skeleton while the strings are coming.
@@ -107,10 +152,41 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
       throw `The answer to ${name} could not be collected from the host`;
     }
     try {
-      return skeleton.startsWith(' ') ? JSON.parse(skeleton) : joinSplitAnswer(skeleton, strings);
+      return join(skeleton, strings);
     } catch {
       throw `The answer to ${name} is not valid JSON`;
     }
+  };
+
+  // A headers-first answer: the skeleton and the headers now, the body chunks one after another
+  // afterwards (one at a time, so that they do not share the transfer with the headers).
+  const collectHeadersFirst = async (name: string, id: string): Promise<HeadersFirst> => {
+    performance.mark('nolvara:answered');
+    const split = await collect(name, id, (skeleton, strings) => {
+      if (skeleton.startsWith(' ')) return { value: JSON.parse(skeleton), cuts: [], chunks: [] };
+      return readSplitAnswer(skeleton, strings);
+    });
+    const { value, cuts, chunks } = split as ReturnType<typeof readSplitAnswer>;
+    performance.mark('nolvara:headers');
+    if (cuts.length === 0) return whole(value);
+    const rest = (async () => {
+      const texts: string[] = [];
+      for (let i = 0; i < chunks.length; i++) {
+        let text: string;
+        try {
+          text = await readText(`${BULK_ANSWER_URL}${id}/${2 + i}`);
+        } catch {
+          throw `The answer to ${name} could not be collected from the host`;
+        }
+        if (text.length !== chunks[i]) throw `The answer to ${name} is not valid JSON`;
+        texts.push(text);
+      }
+      const tails = new Map<object, string>();
+      for (const cut of cuts) tails.set(cut.holder, texts[cut.chunk].slice(cut.start, cut.end));
+      performance.mark('nolvara:bodies');
+      return tails;
+    })();
+    return { value, later: new Set(cuts.map((cut) => cut.holder)), rest };
   };
 
   // Answers settle in the order the host gave them, also when an earlier one is still being
@@ -125,12 +201,16 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
       outcome = Promise.reject(payload);
     } else if (kind === AnswerKind.Bulk) {
       outcome = collect(call.name, payload);
+    } else if (kind === AnswerKind.HeadersFirst && call.headersFirst) {
+      outcome = collectHeadersFirst(call.name, payload);
     } else {
       try {
         outcome = Promise.resolve(JSON.parse(payload));
       } catch {
         outcome = Promise.reject(`The answer to ${call.name} is not valid JSON`);
       }
+      // What invokeHeadersFirst expects of an answer that came whole.
+      if (call.headersFirst) outcome = outcome.then(whole);
     }
     outcome.catch(() => {}); // settled below, in turn
     lastSettled = lastSettled.then(() => outcome.then(call.resolve, call.reject));
@@ -154,21 +234,36 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
     }
   });
 
+  const send = <T>(
+    name: string,
+    args: Record<string, unknown>,
+    post: (callId: number, argsJson: string) => void,
+    headersFirst: boolean,
+  ): Promise<T> => {
+    // The window benchmarks time an opening from here.
+    if (name === 'choose') performance.mark('nolvara:choose');
+    return new Promise<T>((resolve, reject) => {
+      let argsJson: string;
+      try {
+        argsJson = JSON.stringify(args ?? {});
+      } catch {
+        reject(`The arguments of ${name} cannot be sent to the host`);
+        return;
+      }
+      const callId = nextCallId++;
+      calls.set(callId, { name, headersFirst, resolve: resolve as (v: unknown) => void, reject });
+      post(callId, argsJson);
+    });
+  };
+
   return {
     present: true,
     invoke<T>(name: string, args: Record<string, unknown>): Promise<T> {
-      return new Promise<T>((resolve, reject) => {
-        let argsJson: string;
-        try {
-          argsJson = JSON.stringify(args ?? {});
-        } catch {
-          reject(`The arguments of ${name} cannot be sent to the host`);
-          return;
-        }
-        const callId = nextCallId++;
-        calls.set(callId, { name, resolve: resolve as (v: unknown) => void, reject });
-        bridge.invoke(callId, name, argsJson);
-      });
+      return send<T>(name, args, (callId, argsJson) => bridge.invoke(callId, name, argsJson), false);
+    },
+    invokeHeadersFirst<T>(name: string, args: Record<string, unknown>, laterFolders: readonly string[]): Promise<HeadersFirst<T>> {
+      if (!bridge.invokeLater) return this.invoke<T>(name, args).then(whole);
+      return send<HeadersFirst<T>>(name, args, (callId, argsJson) => bridge.invokeLater!(callId, name, argsJson, [...laterFolders]), true);
     },
     listen(event, callback) {
       if (event !== 'journal-change') return () => {};

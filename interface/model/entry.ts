@@ -14,6 +14,10 @@ export interface Entry {
   $body: string;
   // The content hash the host reported when the file was last read or written; absent for a new entry.
   $hash?: string;
+  // Set while the body has not arrived yet (a large journal is read headers first; the body is
+  // then empty for now): names its place among the bodies to come. Copies carry it along, so a
+  // save can give them their body back.
+  $later?: string;
   [field: string]: string | undefined;
 }
 
@@ -284,13 +288,17 @@ const searchTexts = new WeakMap<Entry, string>();
 export function searchText(entry: Entry): string {
   let text = searchTexts.get(entry);
   if (text === undefined) {
-    text = [entry.title, entry.$body, entry.date, entry.review, entry.toSelf, entry.person]
-      .map((value) => value ?? '')
-      .join(' ')
-      .toLowerCase();
+    text = searchTextOf(entry);
     searchTexts.set(entry, text);
   }
   return text;
+}
+
+function searchTextOf(entry: Entry): string {
+  return [entry.title, entry.$body, entry.date, entry.review, entry.toSelf, entry.person]
+    .map((value) => value ?? '')
+    .join(' ')
+    .toLowerCase();
 }
 
 // The searchable texts of consecutive list positions joined into one string per block, so a
@@ -318,7 +326,8 @@ function searchBlock(list: readonly Entry[], index: number): SearchBlock {
     if (same) return cached;
   }
   const entries = list.slice(from, to);
-  const texts = entries.map(searchText);
+  // Not kept per entry as well: the block's joined text is the one copy the search holds.
+  const texts = entries.map((entry) => searchTexts.get(entry) ?? searchTextOf(entry));
   const starts: number[] = [];
   let at = 0;
   for (const text of texts) {

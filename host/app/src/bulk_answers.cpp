@@ -43,9 +43,10 @@ QString BulkAnswers::park(std::vector<Text> parts) {
   for (quint32 w : words) id += QString::asprintf("%08x", w);
 
   const std::size_t count = parts.size();
+  const auto now = std::chrono::steady_clock::now();
   std::lock_guard lock(mutex_);
-  if (pending_.size() >= kMaxPending) pending_.pop_front();
-  pending_.push_back({id, std::move(parts), count});
+  while (!pending_.empty() && (pending_.size() >= kMaxPending || now - pending_.front().since > kMaxWait)) pending_.pop_front();
+  pending_.push_back({id, now, std::move(parts), count});
   return id;
 }
 
@@ -61,6 +62,8 @@ BulkAnswers::Text BulkAnswers::collect(const QString& id, std::size_t part) {
   }
   return nullptr;
 }
+
+void BulkAnswers::forget(const QString& id, std::size_t part) { collect(id, part); }
 
 BulkTextDevice::BulkTextDevice(BulkAnswers::Text text, QObject* parent) : QIODevice(parent), text_(std::move(text)) {
   open(QIODevice::ReadOnly | QIODevice::Unbuffered);

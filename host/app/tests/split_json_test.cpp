@@ -131,3 +131,74 @@ TEST(SplitJson, PublishedBytesOfTheStringsAreFinal) {
   }
   EXPECT_EQ(rebuild({*skeleton, strings}), records);
 }
+
+TEST(SplitJson, BodiesOfTheNamedFoldersComeLaterInChunks) {
+  const std::string header = "---\nnolvara: 1\ntitle: \"Дело\"\nuid: \"U\"\n---\n";
+  struct Case {
+    std::string path, text;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"Дела/a.md", header + "Описание 🌅\nвторая строка\n", true},
+      {"Дела/b.md", header + "тело\n---\nещё тело, CR LF ниже\r\nконец", true},
+      {"Дела/c.md", header, false},                                             // nothing after the header
+      {"Дела/d.md", "---\r\nnolvara: 1\r\nuid: \"U\"\r\n---\r\nтело", false},  // CR LF in the header
+      {"Дела/e.md", "---\nnolvara: 1\nuid: \"U\"\nтело без конца заголовка", false},
+      {"Дела/f.md", "просто текст\n---\nи ещё", false},
+      {"Дела/g.md", "---\nnolvara: 1\n---\nno field, the page looks for the close after the version line\n---\nbody", true},
+      {"Дни/2026-12-18.md", header + "Намерение дня", false},  // not a later folder
+  };
+  json records = json::array();
+  for (int round = 0; round < 40; ++round)
+    for (const Case& c : cases)
+      records.push_back({{"hash", "ab"}, {"path", c.path.substr(0, c.path.size() - 3) + std::to_string(round) + ".md"}, {"text", c.text}});
+  json answer = {{"files", records}, {"path", "/home/Дела/x"}, {"token", "t"}};
+  const std::string text = answer.dump();
+
+  std::vector<std::string> chunks;
+  nolvara::LaterBodies later{{"Дела", "Заметки"}, 256, [&](std::size_t index, std::string chunk) {
+                               EXPECT_EQ(index, chunks.size()) << "chunks come in order";
+                               chunks.push_back(std::move(chunk));
+                             }};
+  std::string strings;
+  auto skeleton = nolvara::splitJsonInto(text, strings, {}, &later);
+  ASSERT_TRUE(skeleton.has_value());
+  ASSERT_GT(chunks.size(), 3u);
+
+  const QString heads = QString::fromUtf8(strings.data(), static_cast<qsizetype>(strings.size()));
+  std::vector<QString> bodies;
+  for (const std::string& c : chunks) bodies.push_back(QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size())));
+  json outline = json::parse(*skeleton);
+  ASSERT_TRUE(outline.is_array() && outline.size() == 3);
+  EXPECT_EQ(outline[0].get<qsizetype>(), heads.size());
+  ASSERT_EQ(outline[2].size(), bodies.size());
+  for (std::size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(outline[2][i].get<qsizetype>(), bodies[i].size());
+
+  std::vector<bool> wasCut;
+  auto restore = [&](auto& self, json& value) -> void {
+    if (value.is_string()) {
+      std::vector<qsizetype> n;
+      std::string range = value.get<std::string>();
+      for (std::size_t at = 0; at <= range.size();) {
+        const std::size_t comma = std::min(range.find(',', at), range.size());
+        n.push_back(std::stoll(range.substr(at, comma - at)));
+        at = comma + 1;
+      }
+      ASSERT_TRUE(n.size() == 2 || n.size() == 5) << range;
+      QString whole = heads.mid(n[0], n[1] - n[0]);
+      if (n.size() == 5) {
+        const QString head = whole;
+        EXPECT_TRUE(head.endsWith(QStringLiteral("\n---\n"))) << head.toStdString();
+        whole += bodies.at(static_cast<std::size_t>(n[2])).mid(n[3], n[4] - n[3]);
+      }
+      if (whole.startsWith(QStringLiteral("---")) || whole.startsWith(QStringLiteral("просто"))) wasCut.push_back(n.size() == 5);
+      value = whole.toStdString();
+    } else if (value.is_structured()) {
+      for (auto& item : value) self(self, item);
+    }
+  };
+  restore(restore, outline[1]);
+  EXPECT_EQ(outline[1], answer) << "headers and bodies together give every text back exactly";
+  ASSERT_EQ(wasCut.size(), records.size());
+  for (std::size_t i = 0; i < wasCut.size(); ++i) EXPECT_EQ(wasCut[i], cases[i % cases.size()].cut) << cases[i % cases.size()].path;
+}
