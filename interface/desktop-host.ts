@@ -69,58 +69,101 @@ export interface Cut {
 // [length of strings, answer] with every string value in the answer written "start,end", a
 // range of strings in UTF-16 code units. Throws when the two do not fit together.
 export function joinSplitAnswer(skeleton: string, strings: string): unknown {
-  return readSplitAnswer(skeleton, strings).value;
-}
-
-// The same for an answer whose record bodies come later: its skeleton is [length of strings,
-// answer, [length of each body chunk]], and a text written "start,end,chunk,start,end" is the
-// header in the strings, followed by a range of that body chunk. Such texts come back as their
-// header alone; `cuts` says where the rest of each is.
-export function readSplitAnswer(skeleton: string, strings: string): { value: unknown; cuts: Cut[]; chunks: number[] } {
   const outline: unknown = JSON.parse(skeleton);
-  if (!Array.isArray(outline) || (outline.length !== 2 && outline.length !== 3) || outline[0] !== strings.length)
+  if (!Array.isArray(outline) || outline.length !== 2 || outline[0] !== strings.length)
     throw new Error('the strings of a split answer are not the ones its skeleton names');
-  const chunks: unknown = outline.length === 3 ? outline[2] : [];
-  if (!Array.isArray(chunks) || !chunks.every((n) => Number.isInteger(n) && n >= 0))
-    throw new Error('the body chunks of a split answer are broken');
   const broken = () => new Error('a range of a split answer is broken');
-  const cuts: Cut[] = [];
-  const numbers: number[] = [];
-  // "start,end" (or five numbers) in decimal digits, read without making more strings.
-  const range = (value: string, holder: Record<string, unknown> | unknown[], key: string | number): string => {
-    numbers.length = 0;
+  // "start,end" in decimal digits, read without making more strings (there is one per text).
+  const range = (value: string): string => {
+    let start = 0;
+    let end = 0;
     let i = 0;
-    for (;;) {
-      let c = value.charCodeAt(i);
-      if (!(c >= 48 && c <= 57)) throw broken();
-      let n = 0;
-      for (; c >= 48 && c <= 57; c = value.charCodeAt(++i)) n = n * 10 + c - 48;
-      numbers.push(n);
-      if (i === value.length) break;
-      if (c !== 44 || numbers.length === 5) throw broken();
-      i++;
-    }
-    const [start, end] = numbers;
-    if ((numbers.length !== 2 && numbers.length !== 5) || start > end || end > strings.length) throw broken();
-    if (numbers.length === 5) {
-      const [, , chunk, from, to] = numbers;
-      if (Array.isArray(holder) || chunk >= chunks.length || from > to || to > (chunks[chunk] as number)) throw broken();
-      cuts.push({ holder, key: key as string, chunk, start: from, end: to });
-    }
+    let c = value.charCodeAt(0);
+    if (!(c >= 48 && c <= 57)) throw broken();
+    for (; c >= 48 && c <= 57; c = value.charCodeAt(++i)) start = start * 10 + c - 48;
+    if (c !== 44) throw broken();
+    c = value.charCodeAt(++i);
+    if (!(c >= 48 && c <= 57)) throw broken();
+    for (; c >= 48 && c <= 57; c = value.charCodeAt(++i)) end = end * 10 + c - 48;
+    if (i !== value.length || start > end || end > strings.length) throw broken();
     return strings.slice(start, end);
   };
+  const restore = (value: unknown): unknown => {
+    if (typeof value === 'string') return range(value);
+    if (Array.isArray(value)) {
+      for (let i = 0; i < value.length; i++) value[i] = restore(value[i]);
+    } else if (value !== null && typeof value === 'object') {
+      const object = value as Record<string, unknown>;
+      for (const key of Object.keys(object)) object[key] = restore(object[key]);
+    }
+    return value;
+  };
+  return restore(outline[1]);
+}
+
+// The same for an answer whose record bodies come later (split_json.hpp): its skeleton is
+// [length of strings, answer, [length of each body chunk], [end of each body]], and every string
+// value in the answer is one number, the end of its range in the strings (it starts where the one
+// before ended); a negative one, -(end + 1), is a text cut after its header, whose body follows
+// the body before it in the chunks (taken one after another) and ends at the next body end. Such
+// texts come back as their header alone; `cuts` says where the rest of each is.
+export function readSplitAnswer(skeleton: string, strings: string): { value: unknown; cuts: Cut[]; chunks: number[] } {
+  const outline: unknown = JSON.parse(skeleton);
+  if (!Array.isArray(outline) || outline.length !== 4 || outline[0] !== strings.length)
+    throw new Error('the strings of a split answer are not the ones its skeleton names');
+  const [, , chunks, bodyEnds] = outline as [number, unknown, unknown, unknown];
+  const counts = (list: unknown): list is number[] => Array.isArray(list) && list.every((n) => Number.isInteger(n) && n >= 0);
+  if (!counts(chunks) || !counts(bodyEnds)) throw new Error('the body chunks of a split answer are broken');
+  const broken = () => new Error('a range of a split answer is broken');
+  const cuts: Cut[] = [];
+  let at = 0;
+  // The body ranges, chunk by chunk: the current chunk, where it starts and ends overall.
+  let bodyAt = 0;
+  let chunk = 0;
+  let chunkStart = 0;
+  let chunkEnd = chunks.length > 0 ? chunks[0] : 0;
+  const range = (n: number, holder: Record<string, unknown> | unknown[], key: string | number): string => {
+    const end = n < 0 ? -n - 1 : n;
+    if (end < at || end > strings.length) throw broken();
+    const text = strings.slice(at, end);
+    at = end;
+    if (n < 0) {
+      const bodyEnd = bodyEnds[cuts.length];
+      if (Array.isArray(holder) || bodyEnd === undefined || bodyEnd <= bodyAt) throw broken();
+      while (bodyAt >= chunkEnd && chunk + 1 < chunks.length) {
+        chunkStart = chunkEnd;
+        chunkEnd += chunks[++chunk];
+      }
+      if (bodyEnd > chunkEnd) throw broken();
+      cuts.push({ holder, key: key as string, chunk, start: bodyAt - chunkStart, end: bodyEnd - chunkStart });
+      bodyAt = bodyEnd;
+    }
+    return text;
+  };
   const restore = (value: unknown, holder: Record<string, unknown> | unknown[], key: string | number): unknown => {
-    if (typeof value === 'string') return range(value, holder, key);
+    if (typeof value === 'number') return range(value, holder, key);
+    if (typeof value === 'string') throw broken();
     if (Array.isArray(value)) {
       for (let i = 0; i < value.length; i++) value[i] = restore(value[i], value, i);
     } else if (value !== null && typeof value === 'object') {
       const object = value as Record<string, unknown>;
-      for (const k of Object.keys(object)) object[k] = restore(object[k], object, k);
+      for (const k in object) {
+        if (k === '__proto__') throw broken();
+        object[k] = restore(object[k], object, k);
+      }
     }
     return value;
   };
   const value = restore(outline[1], outline, 1);
-  return { value, cuts, chunks: chunks as number[] };
+  if (at !== strings.length || cuts.length !== bodyEnds.length) throw broken();
+  return { value, cuts, chunks };
+}
+
+// The steps of an opening, which the window benchmarks read as "nolvara:<step>"; each mark
+// replaces the one before, so they do not pile up over a long session.
+export function markStep(step: string): void {
+  performance.clearMarks(`nolvara:${step}`);
+  performance.mark(`nolvara:${step}`);
 }
 
 // Only the desktop window injects the channel transport and qwebchannel.js.
@@ -161,13 +204,13 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
   // A headers-first answer: the skeleton and the headers now, the body chunks one after another
   // afterwards (one at a time, so that they do not share the transfer with the headers).
   const collectHeadersFirst = async (name: string, id: string): Promise<HeadersFirst> => {
-    performance.mark('nolvara:answered');
+    markStep('answered');
     const split = await collect(name, id, (skeleton, strings) => {
       if (skeleton.startsWith(' ')) return { value: JSON.parse(skeleton), cuts: [], chunks: [] };
       return readSplitAnswer(skeleton, strings);
     });
     const { value, cuts, chunks } = split as ReturnType<typeof readSplitAnswer>;
-    performance.mark('nolvara:headers');
+    markStep('headers');
     if (cuts.length === 0) return whole(value);
     const rest = (async () => {
       const texts: string[] = [];
@@ -183,7 +226,7 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
       }
       const tails = new Map<object, string>();
       for (const cut of cuts) tails.set(cut.holder, texts[cut.chunk].slice(cut.start, cut.end));
-      performance.mark('nolvara:bodies');
+      markStep('bodies');
       return tails;
     })();
     return { value, later: new Set(cuts.map((cut) => cut.holder)), rest };
@@ -241,7 +284,7 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
     headersFirst: boolean,
   ): Promise<T> => {
     // The window benchmarks time an opening from here.
-    if (name === 'choose') performance.mark('nolvara:choose');
+    if (name === 'choose') markStep('choose');
     return new Promise<T>((resolve, reject) => {
       let argsJson: string;
       try {

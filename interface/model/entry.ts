@@ -80,25 +80,34 @@ export function stem(entry: Pick<Entry, '$path'>): string {
   return name.endsWith('.md') ? name.slice(0, -3) : name;
 }
 
-// A long JSON string without escapes is decoded by dropping its quotes. Short values (flags,
-// numbers, day keys) repeat across thousands of files: each distinct one is decoded once and the
-// same string is shared by every entry that holds it.
-const PLAIN_JSON_STRING = /^"[^"\\\u0000-\u001f]*"$/;
-
+// A JSON string without escapes or control characters is decoded by dropping its quotes. Short
+// values (flags, numbers, day keys) repeat across thousands of files: each distinct one is kept
+// once and the same string is shared by every entry that holds it.
 const shortValues = new Map<string, string>();
 
+// Whether the text between the quotes at both ends holds no quote, backslash or control character.
+function isPlainQuoted(value: string): boolean {
+  const last = value.length - 1;
+  if (last < 1 || value.charCodeAt(last) !== 34) return false;
+  for (let i = 1; i < last; i++) {
+    const c = value.charCodeAt(i);
+    if (c === 34 || c === 92 || c < 0x20) return false;
+  }
+  return true;
+}
+
 function decodeQuoted(value: string): string | null {
-  if (value.length <= 16) {
-    const known = shortValues.get(value);
+  if (isPlainQuoted(value)) {
+    const text = value.slice(1, -1);
+    if (value.length > 12) return text;
+    const known = shortValues.get(text);
     if (known !== undefined) return known;
-  } else if (PLAIN_JSON_STRING.test(value)) {
-    return value.slice(1, -1);
+    if (shortValues.size < 20_000) shortValues.set(text, text);
+    return text;
   }
   try {
     const decoded: unknown = JSON.parse(value);
-    if (typeof decoded !== 'string') return null;
-    if (value.length <= 16 && shortValues.size < 20_000) shortValues.set(value, decoded);
-    return decoded;
+    return typeof decoded === 'string' ? decoded : null;
   } catch {
     return null;
   }
@@ -135,8 +144,12 @@ export function readRecord(record: FileRecord): Entry | null {
   }
   const uid = fields.uid;
   if (uid === undefined || !UID_PATTERN.test(uid)) return null;
-  // Cloning the fields first gives compact objects whose fields the engine reads quickly.
-  const entry: Entry = { ...fields, $kind: kind, $path: record.path, $body: text.slice(close + HEADER_END.length) };
+  // The fields object becomes the entry itself: copying it once more into a compact object cost
+  // a fifth of the reading time of a large journal.
+  const entry = fields as unknown as Entry;
+  entry.$kind = kind;
+  entry.$path = record.path;
+  entry.$body = text.slice(close + HEADER_END.length);
   if (typeof record.hash === 'string') entry.$hash = record.hash;
   return entry;
 }

@@ -230,7 +230,8 @@ export class Sync {
       }
       this.reset();
       const entries = this.readStaged(files, staged, null);
-      // The window benchmarks read the opening's steps from these marks.
+      // The window benchmarks read the opening's steps from marks like this one.
+      globalThis.performance?.clearMarks?.('nolvara:entries');
       globalThis.performance?.mark?.('nolvara:entries');
       store.journalPath.value = path;
       store.token.value = token;

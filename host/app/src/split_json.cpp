@@ -90,6 +90,11 @@ class Splitter {
         if (i) skeleton += ',';
         appendNumber(skeleton, chunkUnits_[i]);
       }
+      skeleton += "],[";
+      for (std::size_t i = 0; i < bodyEnds_.size(); ++i) {
+        if (i) skeleton += ',';
+        appendNumber(skeleton, bodyEnds_[i]);
+      }
       skeleton += ']';
     }
     skeleton += ']';
@@ -119,6 +124,8 @@ class Splitter {
   }
 
   bool number() {
+    // In the form with later bodies every number of the skeleton is a range.
+    if (later_) return false;
     const char* start = p_;
     while (p_ < end_ && ((*p_ >= '0' && *p_ <= '9') || *p_ == '-' || *p_ == '+' || *p_ == '.' || *p_ == 'e' || *p_ == 'E'))
       ++p_;
@@ -151,6 +158,7 @@ class Splitter {
   void finishChunk() {
     chunkUnits_.push_back(chunkUnitsSoFar_);
     chunkUnitsSoFar_ = 0;
+    chunkStartUnits_ = bodyUnits_;
     if (later_->chunkDone) later_->chunkDone(chunkUnits_.size() - 1, std::move(chunk_));
     chunk_ = std::string();
   }
@@ -231,29 +239,30 @@ class Splitter {
     if (!platform::isValidUtf8(text)) return false;
     const bool cutHere = cutNext_;
     cutNext_ = false;
-    const std::size_t cut = cutHere ? headerCut(text) : std::string_view::npos;
-    body_ += '"';
-    appendNumber(body_, units_);
-    body_ += ',';
-    if (cut != std::string_view::npos) {
-      // The header stays; the body moves to the current chunk of bodies.
-      const std::size_t chunkStart = chunk_.size();
-      chunk_.append(text.substr(cut));
-      strings_.resize(from + cut);
-      units_ += utf16Length(strings_.data() + from, cut);
-      appendNumber(body_, units_);
-      body_ += ',';
-      appendNumber(body_, chunkUnits_.size());
-      body_ += ',';
-      appendNumber(body_, chunkUnitsSoFar_);
-      body_ += ',';
-      chunkUnitsSoFar_ += utf16Length(chunk_.data() + chunkStart, chunk_.size() - chunkStart);
-      appendNumber(body_, chunkUnitsSoFar_);
-      body_ += '"';
-      if (chunk_.size() >= later_->chunkBytes) finishChunk();
+    if (later_) {
+      // Numbers only: the end of the value in the strings, negative (less one) for a cut text,
+      // whose body then ends where the next number of the body list says.
+      const std::size_t cut = cutHere ? headerCut(text) : std::string_view::npos;
+      if (cut != std::string_view::npos) {
+        chunk_.append(text.substr(cut));
+        bodyUnits_ += utf16Length(text.data() + cut, text.size() - cut);
+        chunkUnitsSoFar_ = bodyUnits_ - chunkStartUnits_;
+        bodyEnds_.push_back(bodyUnits_);
+        strings_.resize(from + cut);
+        units_ += utf16Length(strings_.data() + from, cut);
+        body_ += '-';
+        appendNumber(body_, units_ + 1);
+        if (chunk_.size() >= later_->chunkBytes) finishChunk();
+      } else {
+        units_ += utf16Length(text.data(), text.size());
+        appendNumber(body_, units_);
+      }
       if (progress_ && strings_.size() - published_ >= kProgressStep) progress_(published_ = strings_.size());
       return true;
     }
+    body_ += '"';
+    appendNumber(body_, units_);
+    body_ += ',';
     units_ += utf16Length(text.data(), text.size());
     appendNumber(body_, units_);
     body_ += '"';
@@ -351,7 +360,10 @@ class Splitter {
   bool cutNext_ = false;
   std::string chunk_;
   std::size_t chunkUnitsSoFar_ = 0;
+  std::size_t chunkStartUnits_ = 0;
+  std::size_t bodyUnits_ = 0;
   std::vector<std::size_t> chunkUnits_;
+  std::vector<std::size_t> bodyEnds_;
 };
 
 }  // namespace

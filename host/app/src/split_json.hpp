@@ -33,9 +33,15 @@ using SplitProgress = std::function<void(std::size_t)>;
 // `folders` (its first segment) and whose "text" is an entry file with a header, the text is cut
 // right after the header's closing line. The header stays in the strings; the rest of the text
 // goes to the bodies, which are handed over in chunks of about `chunkBytes`, each as soon as it
-// is complete. A cut text is written "<start>,<end>,<chunk>,<start>,<end>" in the skeleton: its
-// header's range in the strings, then the chunk of its body and the body's range in that chunk.
-// The skeleton then is  [<length of the strings>, <answer>, [<length of each chunk>...]].
+// is complete; no body spans two chunks.
+//
+// This form writes every string value as one number, since values lie in the strings one after
+// another: the end of its range (its start is the end of the value before). A cut text is
+// written as minus one more than the end of its header; its body follows the body before it
+// and ends at the next number of the list of body ends, counted in all chunks one after another.
+// The skeleton is  [<length of the strings>, <answer>, [<length of each chunk>...],
+// [<end of each body>...]].  An answer with a number in it is refused (answers of file records
+// have none).
 //
 // A text is cut only where the page, reading the header alone, finds the same header as in the
 // whole text: it begins "---\nnolvara: 1\n", the first "\n---\n" after that closes it, and there

@@ -166,32 +166,47 @@ TEST(SplitJson, BodiesOfTheNamedFoldersComeLaterInChunks) {
   ASSERT_GT(chunks.size(), 3u);
 
   const QString heads = QString::fromUtf8(strings.data(), static_cast<qsizetype>(strings.size()));
-  std::vector<QString> bodies;
-  for (const std::string& c : chunks) bodies.push_back(QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size())));
+  QString bodies;  // every chunk, one after another
+  std::vector<qsizetype> chunkEnds;
+  for (const std::string& c : chunks) {
+    bodies += QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()));
+    chunkEnds.push_back(bodies.size());
+  }
   json outline = json::parse(*skeleton);
-  ASSERT_TRUE(outline.is_array() && outline.size() == 3);
+  ASSERT_TRUE(outline.is_array() && outline.size() == 4);
   EXPECT_EQ(outline[0].get<qsizetype>(), heads.size());
-  ASSERT_EQ(outline[2].size(), bodies.size());
-  for (std::size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(outline[2][i].get<qsizetype>(), bodies[i].size());
+  ASSERT_EQ(outline[2].size(), chunks.size());
+  qsizetype total = 0;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    total += outline[2][i].get<qsizetype>();
+    EXPECT_EQ(total, chunkEnds[i]) << "chunk lengths in UTF-16 code units";
+  }
 
   std::vector<bool> wasCut;
+  qsizetype at = 0, bodyAt = 0;
+  std::size_t cutIndex = 0;
   auto restore = [&](auto& self, json& value) -> void {
-    if (value.is_string()) {
-      std::vector<qsizetype> n;
-      std::string range = value.get<std::string>();
-      for (std::size_t at = 0; at <= range.size();) {
-        const std::size_t comma = std::min(range.find(',', at), range.size());
-        n.push_back(std::stoll(range.substr(at, comma - at)));
-        at = comma + 1;
+    if (value.is_number()) {
+      const qsizetype n = value.get<qsizetype>();
+      const bool cut = n < 0;
+      const qsizetype end = cut ? -n - 1 : n;
+      ASSERT_GE(end, at);
+      QString whole = heads.mid(at, end - at);
+      at = end;
+      if (cut) {
+        EXPECT_TRUE(whole.endsWith(QStringLiteral("\n---\n"))) << whole.toStdString();
+        const qsizetype bodyEnd = outline[3].at(cutIndex++).get<qsizetype>();
+        ASSERT_GT(bodyEnd, bodyAt);
+        // A body lies inside one chunk.
+        for (qsizetype chunkEnd : chunkEnds)
+          if (bodyAt < chunkEnd) {
+            EXPECT_LE(bodyEnd, chunkEnd);
+            break;
+          }
+        whole += bodies.mid(bodyAt, bodyEnd - bodyAt);
+        bodyAt = bodyEnd;
       }
-      ASSERT_TRUE(n.size() == 2 || n.size() == 5) << range;
-      QString whole = heads.mid(n[0], n[1] - n[0]);
-      if (n.size() == 5) {
-        const QString head = whole;
-        EXPECT_TRUE(head.endsWith(QStringLiteral("\n---\n"))) << head.toStdString();
-        whole += bodies.at(static_cast<std::size_t>(n[2])).mid(n[3], n[4] - n[3]);
-      }
-      if (whole.startsWith(QStringLiteral("---")) || whole.startsWith(QStringLiteral("просто"))) wasCut.push_back(n.size() == 5);
+      if (whole.startsWith(QStringLiteral("---")) || whole.startsWith(QStringLiteral("просто"))) wasCut.push_back(cut);
       value = whole.toStdString();
     } else if (value.is_structured()) {
       for (auto& item : value) self(self, item);
@@ -199,6 +214,11 @@ TEST(SplitJson, BodiesOfTheNamedFoldersComeLaterInChunks) {
   };
   restore(restore, outline[1]);
   EXPECT_EQ(outline[1], answer) << "headers and bodies together give every text back exactly";
+  EXPECT_EQ(cutIndex, outline[3].size());
+  EXPECT_EQ(at, heads.size());
+  EXPECT_EQ(bodyAt, bodies.size());
+  // An answer with a number in it is not split this way.
+  EXPECT_FALSE(nolvara::splitJsonInto(R"({"files":[],"count":3})", strings, {}, &later).has_value());
   ASSERT_EQ(wasCut.size(), records.size());
   for (std::size_t i = 0; i < wasCut.size(); ++i) EXPECT_EQ(wasCut[i], cases[i % cases.size()].cut) << cases[i % cases.size()].path;
 }
