@@ -18,7 +18,7 @@ import { launchApp, type RunningApp } from '../../tests/e2e/harness/app';
 import { BENCH_BIN, median, ms } from './figures';
 import { benchJournal, type Journal } from './journal';
 
-const SIZES = (process.env.NOLVARA_BENCH_SIZES ?? '1000,10000,50000,100000').split(',').map(Number);
+const SIZES = (process.env.NOLVARA_BENCH_SIZES ?? '1000,10000,50000,100000').split(',').map(Number).filter((n) => n > 0);
 const ROUNDS = Number(process.env.NOLVARA_BENCH_ROUNDS ?? 3);
 const TICK_ENTRIES = Number(process.env.NOLVARA_BENCH_TICK_ENTRIES ?? 10_000);
 const TICK_TODAY = Number(process.env.NOLVARA_BENCH_TICK_TODAY ?? 170);

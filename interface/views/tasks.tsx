@@ -27,7 +27,6 @@ export function TaskRow({ task }: { task: Entry }) {
   const done = isSet(task, 'done');
   const main = isSet(task, 'main');
   const meta = taskMeta(task);
-  const busy = store.busy.value;
   const title = field(task, 'title') || stem(task);
   return (
     <li class={`task-row${done ? ' is-done' : ''}`}>
@@ -37,7 +36,8 @@ export function TaskRow({ task }: { task: Entry }) {
         title={t('Завершить дело', 'Complete task')}
         aria-label={t('Завершить дело', 'Complete task')}
         aria-pressed={done}
-        onClick={() => !busy && void savePlan(toggleDone(task))}
+        // Read at the click, not while drawing: a save going on then does not draw every row again.
+        onClick={() => !store.busy.peek() && void savePlan(toggleDone(task))}
       >
         <IconTaskCircle done={done} />
       </button>
