@@ -201,8 +201,8 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
     }
   };
 
-  // A headers-first answer: the skeleton and the headers now, the body chunks one after another
-  // afterwards (one at a time, so that they do not share the transfer with the headers).
+  // A headers-first answer: the skeleton and the headers now, the body chunks afterwards (so
+  // that they do not share the transfer with the headers).
   const collectHeadersFirst = async (name: string, id: string): Promise<HeadersFirst> => {
     markStep('answered');
     const split = await collect(name, id, (skeleton, strings) => {
@@ -213,17 +213,20 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
     markStep('headers');
     if (cuts.length === 0) return whole(value);
     const rest = (async () => {
-      const texts: string[] = [];
-      for (let i = 0; i < chunks.length; i++) {
-        let text: string;
-        try {
-          text = await readText(`${BULK_ANSWER_URL}${id}/${2 + i}`);
-        } catch {
-          throw `The answer to ${name} could not be collected from the host`;
-        }
-        if (text.length !== chunks[i]) throw `The answer to ${name} is not valid JSON`;
-        texts.push(text);
-      }
+      // All at once: by now the host has them complete, and each request has a fixed cost of
+      // its own that one after another would add up.
+      const texts = await Promise.all(
+        chunks.map(async (length, i) => {
+          let text: string;
+          try {
+            text = await readText(`${BULK_ANSWER_URL}${id}/${2 + i}`);
+          } catch {
+            throw `The answer to ${name} could not be collected from the host`;
+          }
+          if (text.length !== length) throw `The answer to ${name} is not valid JSON`;
+          return text;
+        }),
+      );
       const tails = new Map<object, string>();
       for (const cut of cuts) tails.set(cut.holder, texts[cut.chunk].slice(cut.start, cut.end));
       markStep('bodies');

@@ -57,8 +57,9 @@ function textOf(next: () => number, bytes: number): string {
   return text;
 }
 
+// Named by the day it was made for: its tasks of today are of that day.
 export function journalName(spec: JournalSpec): string {
-  return `v1-${spec.entries}${spec.todayTasks ? `-today${spec.todayTasks}` : ''}`;
+  return `v1-${dateKey(new Date())}-${spec.entries}${spec.todayTasks ? `-today${spec.todayTasks}` : ''}`;
 }
 
 // Makes the journal (or finds it made by an earlier run).

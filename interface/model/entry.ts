@@ -88,23 +88,28 @@ const shortValues = new Map<string, string>();
 // Whether the text between the quotes at both ends holds no quote, backslash or control character.
 function isPlainQuoted(value: string): boolean {
   const last = value.length - 1;
-  if (last < 1 || value.charCodeAt(last) !== 34) return false;
-  for (let i = 1; i < last; i++) {
-    const c = value.charCodeAt(i);
+  return last >= 1 && value.charCodeAt(last) === 34 && isPlainBetween(value, 1, last);
+}
+
+// Whether text[from, to) holds no quote, backslash or control character.
+function isPlainBetween(text: string, from: number, to: number): boolean {
+  for (let i = from; i < to; i++) {
+    const c = text.charCodeAt(i);
     if (c === 34 || c === 92 || c < 0x20) return false;
   }
   return true;
 }
 
+function shortValue(text: string): string {
+  if (text.length > 10) return text;
+  const known = shortValues.get(text);
+  if (known !== undefined) return known;
+  if (shortValues.size < 20_000) shortValues.set(text, text);
+  return text;
+}
+
 function decodeQuoted(value: string): string | null {
-  if (isPlainQuoted(value)) {
-    const text = value.slice(1, -1);
-    if (value.length > 12) return text;
-    const known = shortValues.get(text);
-    if (known !== undefined) return known;
-    if (shortValues.size < 20_000) shortValues.set(text, text);
-    return text;
-  }
+  if (isPlainQuoted(value)) return shortValue(value.slice(1, -1));
   try {
     const decoded: unknown = JSON.parse(value);
     return typeof decoded === 'string' ? decoded : null;
@@ -133,11 +138,18 @@ export function readRecord(record: FileRecord): Entry | null {
     if (colon <= start || colon >= end) return null; // a blank line, a leading colon, or no colon
     const name = text.slice(start, colon);
     if (name.charCodeAt(0) === 36 /* $ */ || name === '__proto__' || hasOwn.call(fields, name)) return null;
-    let value = text.slice(colon + 1, end).trim();
-    if (value.charCodeAt(0) === 34 /* " */) {
-      const decoded = decodeQuoted(value);
-      if (decoded === null) return null;
-      value = decoded;
+    let value: string;
+    if (text.charCodeAt(colon + 1) === 32 && text.charCodeAt(colon + 2) === 34 && end - colon > 3 && text.charCodeAt(end - 1) === 34 && isPlainBetween(text, colon + 3, end - 1)) {
+      // The line as the program writes it, name: "value" without escapes: no trimming or
+      // decoding needed.
+      value = shortValue(text.slice(colon + 3, end - 1));
+    } else {
+      value = text.slice(colon + 1, end).trim();
+      if (value.charCodeAt(0) === 34 /* " */) {
+        const decoded = decodeQuoted(value);
+        if (decoded === null) return null;
+        value = decoded;
+      }
     }
     fields[name] = value;
     start = end + 1;

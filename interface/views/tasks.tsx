@@ -1,6 +1,7 @@
 // Task rows, entry rows and the paging that long lists share.
 
 import type { ComponentChildren } from 'preact';
+import { memo } from 'preact/compat';
 import { derived } from '../model/derived';
 import { field, isSet, numberField, stem, type Entry } from '../model/entry';
 import { store } from '../model/store';
@@ -23,7 +24,9 @@ export function taskMeta(task: Entry): string {
   return parts.join(' · ');
 }
 
-export function TaskRow({ task }: { task: Entry }) {
+// Drawn again only when its task (a new object after every change) or what it reads changes, so
+// a tick on a long day draws one row, not the whole list.
+export const TaskRow = memo(function TaskRow({ task }: { task: Entry }) {
   const done = isSet(task, 'done');
   const main = isSet(task, 'main');
   const meta = taskMeta(task);
@@ -67,7 +70,7 @@ export function TaskRow({ task }: { task: Entry }) {
       </button>
     </li>
   );
-}
+});
 
 // The small line under an entry's title: its review, else its note to self, else the start of its body.
 export function entrySummary(entry: Entry): string {
