@@ -346,6 +346,7 @@ export function connectDesktopHost(): Promise<boolean> {
         return;
       }
       objects = channel.objects;
+      markStep('connected');
       const desktop = createDesktopHost(bridge, readTextByRequest);
       setHost(desktop);
       // The same host for the end-to-end tests and benchmarks, which drive the page from outside.

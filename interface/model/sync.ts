@@ -373,6 +373,7 @@ export class Sync {
       }
     }
     if (waiting.size > 0 && staged?.rest) this.awaitBodies(stageKey, waiting, tails, staged.rest);
+    else if (this.stages.size === 0) this.store.bodiesPending.value = false;
     return entries;
   }
 
@@ -397,18 +398,16 @@ export class Sync {
     void stage.settled.then(() => {
       this.stages.delete(key);
       const current = store.entries.value;
-      if (this.stages.size === 0) store.bodiesPending.value = false;
-      if (stage.failed) {
-        // The list keeps entries without their bodies: read everything again, whole.
-        if (current.some((entry) => entry.$later !== undefined)) {
-          this.wholeNext = true;
-          store.bodiesPending.value = true;
-          void this.reload([]);
-        }
+      if (stage.failed && current.some((entry) => entry.$later !== undefined)) {
+        // The list keeps entries without their bodies: read everything again, whole (the search
+        // keeps waiting meanwhile).
+        this.wholeNext = true;
+        void this.reload([]);
         return;
       }
+      if (this.stages.size === 0) store.bodiesPending.value = false;
       // A new list of the same entries, now with their bodies, so every screen draws them.
-      if (!store.practice.value) store.entries.value = current.slice();
+      if (!stage.failed && !store.practice.value) store.entries.value = current.slice();
     });
   }
 
@@ -420,22 +419,27 @@ export class Sync {
     if (key === undefined) return entry.$body;
     const stage = this.stages.get(key.slice(0, key.indexOf('/') + 1));
     const original = stage?.waiting.get(key);
-    if (!stage || !original) return null;
-    if (original.$later === undefined) return original.$body;
+    if (original && original.$later === undefined) return original.$body;
+    // The entry as it was read (a copy may have changed other fields); without its read (long
+    // given up) the copy's own path and hash stand for it.
+    const read = original ?? entry;
     if (this.store.token.value && !this.store.practice.value) {
       try {
-        const answer = await this.host.invoke<unknown>('changed', { token: this.store.token.value, paths: [original.$path] });
+        const answer = await this.host.invoke<unknown>('changed', { token: this.store.token.value, paths: [read.$path] });
         const fresh = isRecordList(answer) && answer.length === 1 ? readRecord(answer[0]) : null;
-        if (original.$later === undefined) return original.$body;
-        if (fresh && fresh.$hash === original.$hash) {
-          original.$body = fresh.$body;
-          original.$later = undefined;
+        if (original && original.$later === undefined) return original.$body;
+        if (fresh && fresh.$hash === read.$hash) {
+          if (original) {
+            original.$body = fresh.$body;
+            original.$later = undefined;
+          }
           return fresh.$body;
         }
       } catch {
         // The rest of the read brings it.
       }
     }
+    if (!stage || !original) return null;
     await stage.settled;
     return original.$later === undefined ? original.$body : null;
   }

@@ -21,7 +21,8 @@ export const SEARCH_LIMIT = 100;
 // Rows drawn with the keystroke; the others follow a frame later.
 const FIRST_ROWS = 12;
 
-const ready = computed(() => !store.bodiesPending.value);
+// The practice journal is whole from the start.
+const ready = computed(() => store.practice.value || !store.bodiesPending.value);
 
 const results = computed(() =>
   dialog.value === 'search' && ready.value ? searchEntries(store.entries.value, searchText.value, SEARCH_LIMIT) : [],
@@ -48,7 +49,7 @@ effect(() => {
   const list = store.entries.value;
   if (!ready.value) return;
   const slice = () => {
-    if (store.entries.peek() !== list) return;
+    if (store.entries.peek() !== list || !ready.peek()) return;
     if (!prepareSearch(list, 8)) idle(slice);
   };
   idle(slice);
