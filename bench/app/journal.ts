@@ -8,7 +8,7 @@ import { dateKey, entryText, mondayOf, shiftDays } from '../../tests/e2e/harness
 
 export const JOURNALS = process.env.NOLVARA_BENCH_JOURNALS ?? join(REPO, 'build/bench-journals');
 
-export interface JournalSpec {
+export interface JournalShape {
   entries: number;
   // Tasks dated today (the first of them not done); the rest are spread over the past days.
   todayTasks?: number;
@@ -58,17 +58,17 @@ function textOf(next: () => number, bytes: number): string {
 }
 
 // Named by the day it was made for: its tasks of today are of that day.
-export function journalName(spec: JournalSpec): string {
-  return `v1-${dateKey(new Date())}-${spec.entries}${spec.todayTasks ? `-today${spec.todayTasks}` : ''}`;
+export function journalName(shape: JournalShape): string {
+  return `v1-${dateKey(new Date())}-${shape.entries}${shape.todayTasks ? `-today${shape.todayTasks}` : ''}`;
 }
 
 // Makes the journal (or finds it made by an earlier run).
-export function benchJournal(spec: JournalSpec): Journal {
-  const folder = join(JOURNALS, journalName(spec));
+export function benchJournal(shape: JournalShape): Journal {
+  const folder = join(JOURNALS, journalName(shape));
   const done = join(folder, '.complete');
   if (!existsSync(done)) {
     rmSync(folder, { recursive: true, force: true });
-    generate(folder, spec);
+    generate(folder, shape);
     writeFileSync(done, '');
   }
   const sizes: number[] = [];
@@ -77,7 +77,7 @@ export function benchJournal(spec: JournalSpec): Journal {
     for (const name of readdirSync(join(folder, kind))) sizes.push(statSync(join(folder, kind, name)).size);
   }
   sizes.sort((a, b) => a - b);
-  const todayTasks = spec.todayTasks ?? 8;
+  const todayTasks = shape.todayTasks ?? 8;
   return {
     folder,
     files: sizes.length,
@@ -87,8 +87,8 @@ export function benchJournal(spec: JournalSpec): Journal {
   };
 }
 
-function generate(folder: string, spec: JournalSpec): void {
-  const next = random(spec.entries * 7 + (spec.todayTasks ?? 0));
+function generate(folder: string, shape: JournalShape): void {
+  const next = random(shape.entries * 7 + (shape.todayTasks ?? 0));
   const files: [string, string][] = [];
   const today = new Date();
   const todayKey = dateKey(today);
@@ -97,8 +97,8 @@ function generate(folder: string, spec: JournalSpec): void {
 
   // Roughly what a long-kept journal holds: one day file and about ten tasks per day, a week file
   // per week, a note every few days, a handful of projects and goals.
-  const todayTasks = spec.todayTasks ?? 8;
-  const rest = spec.entries - todayTasks - 1;
+  const todayTasks = shape.todayTasks ?? 8;
+  const rest = shape.entries - todayTasks - 1;
   const days = Math.max(1, Math.round(rest * 0.075));
   const weeks = Math.max(1, Math.round(days / 7));
   const notes = Math.round(rest * 0.04);
