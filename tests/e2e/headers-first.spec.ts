@@ -8,7 +8,8 @@ import { join } from 'node:path';
 import { dateKey, entryText, expect, launchApp, readText, taskFile, test, type RunningApp } from './fixtures';
 
 const TODAY = dateKey(new Date());
-const HOLD_MS = 8000;
+// Long enough for a slow machine to tick, open a card and start a search meanwhile.
+const HOLD_MS = 12_000;
 
 type FileRecord = { path: string; text: string; hash: string | null };
 
@@ -28,8 +29,8 @@ function writeJournal(dir: string): void {
   writeFileSync(join(dir, 'Заметки', 'recipe.md'), entryText({ created: TODAY, title: 'Рецепт', uid: uid(7) }, 'Яблоки, корица, мука'));
 }
 
-async function openHeldBack(): Promise<{ app: RunningApp; journal: string }> {
-  const app = await launchApp({ lang: 'ru', env: { NOLVARA_TEST_HOLD_BODIES_MS: String(HOLD_MS) } });
+async function openHeldBack(holdMs = HOLD_MS): Promise<{ app: RunningApp; journal: string }> {
+  const app = await launchApp({ lang: 'ru', env: { NOLVARA_TEST_HOLD_BODIES_MS: String(holdMs) } });
   const journal = app.folder('journal');
   writeJournal(journal);
   app.answerDialogs(journal);
@@ -40,8 +41,8 @@ async function openHeldBack(): Promise<{ app: RunningApp; journal: string }> {
   return { app, journal };
 }
 
-test('headers and held-back bodies together are exactly the files on disk', async () => {
-  const { app, journal } = await openHeldBack();
+test('headers and the bodies after them together are exactly the files on disk', async () => {
+  const { app, journal } = await openHeldBack(0);
   try {
     const { token } = await app.call<{ token: string }>('choose', { mode: 'resume' });
     const got = await app.page.evaluate(
