@@ -232,6 +232,8 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
       markStep('bodies');
       return tails;
     })();
+    // A reader that dropped the answer (a newer read came first) never waits for its rest.
+    rest.catch(() => {});
     return { value, later: new Set(cuts.map((cut) => cut.holder)), rest };
   };
 
