@@ -70,7 +70,8 @@ BulkTextDevice::BulkTextDevice(BulkAnswers::Text text, QObject* parent) : QIODev
   // The writer is a worker that knows nothing of this device: look for new bytes often.
   poll_.setInterval(1);
   connect(&poll_, &QTimer::timeout, this, &BulkTextDevice::poll);
-  if (!text_->view().finished) poll_.start();
+  // Also for a text already finished: the engine may wait to be told that bytes are there.
+  poll_.start();
 }
 
 void BulkTextDevice::poll() {
