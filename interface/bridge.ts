@@ -3,11 +3,27 @@
 
 export type JournalChangePayload = [token: string, paths: string[]];
 
+// An answer whose file records may come in two steps, so that a large journal can be shown
+// before all of it has arrived: `value` at once, where the `text` of some records holds only the
+// file's header (up to and including its closing "---" line and line feed), and `rest`, which
+// resolves with the remainder of each such text by record object (rejects like a failed command).
+// `later` holds those records, at once; `rest` is null when every text came whole.
+export interface HeadersFirst<T = unknown> {
+  value: T;
+  later: ReadonlySet<object>;
+  rest: Promise<ReadonlyMap<object, string>> | null;
+}
+
+const NOTHING_LATER: ReadonlySet<object> = new Set();
+
 export interface Host {
   // True inside the desktop window, false in a plain browser.
   readonly present: boolean;
   // Runs a host command; resolves with its result, rejects with its failure text (a string).
   invoke<T = unknown>(name: string, args: Record<string, unknown>): Promise<T>;
+  // The same command, where the transport can send the bodies of the file records in
+  // `laterFolders` after every header. Optional: without it, invokeHeadersFirst uses invoke.
+  invokeHeadersFirst?<T = unknown>(name: string, args: Record<string, unknown>, laterFolders: readonly string[]): Promise<HeadersFirst<T>>;
   // Subscribes to the host's one event; returns the unsubscribe function.
   listen(event: 'journal-change', callback: (payload: JournalChangePayload) => void): () => void;
 }
@@ -37,4 +53,20 @@ export function invoke<T = unknown>(name: string, args: Record<string, unknown>)
 
 export function listen(event: 'journal-change', callback: (payload: JournalChangePayload) => void): () => void {
   return current.listen(event, callback);
+}
+
+// A command answered headers first where the host can, else whole.
+export function invokeHeadersFirst<T = unknown>(
+  on: Host,
+  name: string,
+  args: Record<string, unknown>,
+  laterFolders: readonly string[],
+): Promise<HeadersFirst<T>> {
+  if (on.invokeHeadersFirst) return on.invokeHeadersFirst<T>(name, args, laterFolders);
+  return on.invoke<T>(name, args).then(whole);
+}
+
+// An answer that came whole, as invokeHeadersFirst gives it.
+export function whole<T>(value: T): HeadersFirst<T> {
+  return { value, later: NOTHING_LATER, rest: null };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { BULK_ANSWER_URL, createDesktopHost, desktopShellPresent, joinSplitAnswer, type HostChannelObject } from './desktop-host';
+import { BULK_ANSWER_URL, createDesktopHost, desktopShellPresent, joinSplitAnswer, readSplitAnswer, type HostChannelObject } from './desktop-host';
 
 // A stand-in for the window's "host" object: records calls, lets the test answer them.
 function fakeChannel() {
@@ -189,5 +189,64 @@ describe('split answers', () => {
       ['[3,"0,3"', 'abc'],
     ];
     for (const [skeleton, strings] of broken) expect(() => joinSplitAnswer(skeleton, strings), skeleton).toThrow();
+  });
+});
+
+describe('headers-first answers', () => {
+  // Three records: two cut after their header (their bodies in chunks 0 and 1), one whole.
+  // Strings and chunks count UTF-16 code units, so 🌅 counts two.
+  const header = '---\nnolvara: 1\n---\n';
+  const heads = 'Дела/а.md' + header + 'Дела/в.md' + header + 'Дни/б.md' + 'целиком 🌅';
+  const files = [{ path: 9, text: -29 }, { path: 37, text: -57 }, { path: 64, text: 74 }];
+  const skeleton = JSON.stringify([heads.length, { files }, [2, 6], [2, 8]]);
+  const chunks = ['аб', 'тело🌅'];
+
+  it('gives the headers at once and each cut text\'s rest once the chunks are read', async () => {
+    const channel = fakeChannel();
+    const laterCalls: { name: string; folders: string[] }[] = [];
+    channel.bridge.invokeLater = (callId, name, argsJson, folders) => {
+      laterCalls.push({ name, folders });
+      channel.calls.push({ callId, name, args: JSON.parse(argsJson) });
+    };
+    const parts = new Map([['h/0', skeleton], ['h/1', heads], ['h/2', chunks[0]], ['h/3', chunks[1]]]);
+    const requested: string[] = [];
+    const host = createDesktopHost(channel.bridge, async (url) => {
+      requested.push(url.slice(BULK_ANSWER_URL.length));
+      return parts.get(url.slice(BULK_ANSWER_URL.length)) ?? Promise.reject(404);
+    });
+    const pending = host.invokeHeadersFirst!<{ files: { path: string; text: string }[] }>('load', { token: 't' }, ['Дела']);
+    expect(laterCalls).toEqual([{ name: 'load', folders: ['Дела'] }]);
+    channel.answer(channel.calls[0].callId, 3, 'h');
+    const staged = await pending;
+    expect(staged.value.files).toEqual([
+      { path: 'Дела/а.md', text: header },
+      { path: 'Дела/в.md', text: header },
+      { path: 'Дни/б.md', text: 'целиком 🌅' },
+    ]);
+    expect([...staged.later]).toEqual(staged.value.files.slice(0, 2));
+    const rest = await staged.rest!;
+    expect(staged.value.files.map((f) => rest.get(f))).toEqual(['аб', 'тело🌅', undefined]);
+    expect(requested).toEqual(expect.arrayContaining(['h/0', 'h/1', 'h/2', 'h/3']));
+    // The skeleton and headers first, the chunks after them in order.
+    expect(requested.slice(2)).toEqual(['h/2', 'h/3']);
+  });
+
+  it('refuses a skeleton whose numbers do not fit its texts', () => {
+    const broken: [string, string][] = [
+      [JSON.stringify([3, [3], [], []]), 'abcd'], // length differs
+      [JSON.stringify([4, [3, 2], [], []]), 'abcd'], // going backwards
+      [JSON.stringify([4, [3, 5], [], []]), 'abcd'], // past the end
+      [JSON.stringify([4, { a: -4 }, [2], []]), 'abcd'], // a cut text without its body end
+      [JSON.stringify([4, { a: -4 }, [2], [3]]), 'abcd'], // a body beyond its chunk
+      [JSON.stringify([4, ['0,4'], [], []]), 'abcd'], // a range as text in this form
+      [JSON.stringify([4, [-4], [2], [1]]), 'abcd'], // a cut text that is not a member of a record
+      [JSON.stringify([4, [2], [], []]), 'abcd'], // strings left over
+      ['[4,{"__proto__":4},[],[]]', 'abcd'],
+    ];
+    for (const [sk, strings] of broken) expect(() => readSplitAnswer(sk, strings), sk).toThrow();
+    expect(readSplitAnswer(JSON.stringify([4, { a: -3, b: 4 }, [1, 2], [1]]), 'abcd')).toMatchObject({
+      value: { a: 'ab', b: 'cd' },
+      cuts: [{ key: 'a', chunk: 0, start: 0, end: 1 }],
+    });
   });
 });

@@ -2,7 +2,7 @@
 // the page, plus a request to the program's own scheme for answers too large for the channel.
 // Nothing but this module knows how the page reaches the host.
 
-import { setHost, type Host, type JournalChangePayload } from './bridge';
+import { setHost, whole, type HeadersFirst, type Host, type JournalChangePayload } from './bridge';
 
 // What the window registers on the web channel as "host".
 export interface ChannelSignal<A extends unknown[]> {
@@ -10,6 +10,9 @@ export interface ChannelSignal<A extends unknown[]> {
 }
 export interface HostChannelObject {
   invoke(callId: number, name: string, argsJson: string): void;
+  // The same, but a large answer sends the bodies of the file records in these folders after
+  // every header (answer kind 3). Missing in an older window.
+  invokeLater?(callId: number, name: string, argsJson: string, laterFolders: string[]): void;
   answered: ChannelSignal<[callId: number, kind: number, payload: string]>;
   journalChange: ChannelSignal<[payloadJson: string]>;
 }
@@ -46,6 +49,18 @@ const enum AnswerKind {
   // Part 0 is the skeleton, part 1 the strings (see joinSplitAnswer); a part 0 that begins
   // with a space is the whole answer's JSON text instead.
   Bulk = 2,
+  // As Bulk, but the strings hold only the headers of some records' texts; their bodies follow
+  // in parts 2, 3, ... (see readSplitAnswer).
+  HeadersFirst = 3,
+}
+
+// A record text that came cut after its header: the rest is in body chunk `chunk`, at start..end.
+export interface Cut {
+  holder: Record<string, unknown>;
+  key: string;
+  chunk: number;
+  start: number;
+  end: number;
 }
 
 // The split form of a large answer: the host moved every string value, unescaped, into one
@@ -86,6 +101,71 @@ export function joinSplitAnswer(skeleton: string, strings: string): unknown {
   return restore(outline[1]);
 }
 
+// The same for an answer whose record bodies come later (split_json.hpp): its skeleton is
+// [length of strings, answer, [length of each body chunk], [end of each body]], and every string
+// value in the answer is one number, the end of its range in the strings (it starts where the one
+// before ended); a negative one, -(end + 1), is a text cut after its header, whose body follows
+// the body before it in the chunks (taken one after another) and ends at the next body end. Such
+// texts come back as their header alone; `cuts` says where the rest of each is.
+export function readSplitAnswer(skeleton: string, strings: string): { value: unknown; cuts: Cut[]; chunks: number[] } {
+  const outline: unknown = JSON.parse(skeleton);
+  if (!Array.isArray(outline) || outline.length !== 4 || outline[0] !== strings.length)
+    throw new Error('the strings of a split answer are not the ones its skeleton names');
+  const [, , chunks, bodyEnds] = outline as [number, unknown, unknown, unknown];
+  const counts = (list: unknown): list is number[] => Array.isArray(list) && list.every((n) => Number.isInteger(n) && n >= 0);
+  if (!counts(chunks) || !counts(bodyEnds)) throw new Error('the body chunks of a split answer are broken');
+  const broken = () => new Error('a range of a split answer is broken');
+  const cuts: Cut[] = [];
+  let at = 0;
+  // The body ranges, chunk by chunk: the current chunk, where it starts and ends overall.
+  let bodyAt = 0;
+  let chunk = 0;
+  let chunkStart = 0;
+  let chunkEnd = chunks.length > 0 ? chunks[0] : 0;
+  const range = (n: number, holder: Record<string, unknown> | unknown[], key: string | number): string => {
+    const end = n < 0 ? -n - 1 : n;
+    if (end < at || end > strings.length) throw broken();
+    const text = strings.slice(at, end);
+    at = end;
+    if (n < 0) {
+      const bodyEnd = bodyEnds[cuts.length];
+      if (Array.isArray(holder) || bodyEnd === undefined || bodyEnd <= bodyAt) throw broken();
+      while (bodyAt >= chunkEnd && chunk + 1 < chunks.length) {
+        chunkStart = chunkEnd;
+        chunkEnd += chunks[++chunk];
+      }
+      if (bodyEnd > chunkEnd) throw broken();
+      cuts.push({ holder, key: key as string, chunk, start: bodyAt - chunkStart, end: bodyEnd - chunkStart });
+      bodyAt = bodyEnd;
+    }
+    return text;
+  };
+  const restore = (value: unknown, holder: Record<string, unknown> | unknown[], key: string | number): unknown => {
+    if (typeof value === 'number') return range(value, holder, key);
+    if (typeof value === 'string') throw broken();
+    if (Array.isArray(value)) {
+      for (let i = 0; i < value.length; i++) value[i] = restore(value[i], value, i);
+    } else if (value !== null && typeof value === 'object') {
+      const object = value as Record<string, unknown>;
+      for (const k in object) {
+        if (k === '__proto__') throw broken();
+        object[k] = restore(object[k], object, k);
+      }
+    }
+    return value;
+  };
+  const value = restore(outline[1], outline, 1);
+  if (at !== strings.length || cuts.length !== bodyEnds.length) throw broken();
+  return { value, cuts, chunks };
+}
+
+// The steps of an opening, which the window benchmarks read as "nolvara:<step>"; each mark
+// replaces the one before, so they do not pile up over a long session.
+export function markStep(step: string): void {
+  performance.clearMarks(`nolvara:${step}`);
+  performance.mark(`nolvara:${step}`);
+}
+
 // Only the desktop window injects the channel transport and qwebchannel.js.
 export function desktopShellPresent(scope: ChannelGlobals = globalThis as ChannelGlobals): boolean {
   return scope.qt?.webChannelTransport !== undefined && typeof scope.QWebChannel === 'function';
@@ -95,10 +175,18 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
   // Ids start at a random point, so that an answer still in flight when the page was loaded
   // again can never be taken for the answer to one of the new page's calls.
   let nextCallId = 1 + Math.floor(Math.random() * 2 ** 30);
-  const calls = new Map<number, { name: string; resolve: (v: unknown) => void; reject: (text: string) => void }>();
+  const calls = new Map<
+    number,
+    { name: string; headersFirst?: boolean; resolve: (v: unknown) => void; reject: (text: string) => void }
+  >();
   const listeners = new Set<(payload: JournalChangePayload) => void>();
 
-  const collect = async (name: string, id: string): Promise<unknown> => {
+  const collect = async (
+    name: string,
+    id: string,
+    join: (skeleton: string, strings: string) => unknown = (skeleton, strings) =>
+      skeleton.startsWith(' ') ? JSON.parse(skeleton) : joinSplitAnswer(skeleton, strings),
+  ): Promise<unknown> => {
     let skeleton: string, strings: string;
     try {
       // Both parts at once: the host writes the skeleton while the strings are coming.
@@ -107,10 +195,46 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
       throw `The answer to ${name} could not be collected from the host`;
     }
     try {
-      return skeleton.startsWith(' ') ? JSON.parse(skeleton) : joinSplitAnswer(skeleton, strings);
+      return join(skeleton, strings);
     } catch {
       throw `The answer to ${name} is not valid JSON`;
     }
+  };
+
+  // A headers-first answer: the skeleton and the headers now, the body chunks afterwards (so
+  // that they do not share the transfer with the headers).
+  const collectHeadersFirst = async (name: string, id: string): Promise<HeadersFirst> => {
+    markStep('answered');
+    const split = await collect(name, id, (skeleton, strings) => {
+      if (skeleton.startsWith(' ')) return { value: JSON.parse(skeleton), cuts: [], chunks: [] };
+      return readSplitAnswer(skeleton, strings);
+    });
+    const { value, cuts, chunks } = split as ReturnType<typeof readSplitAnswer>;
+    markStep('headers');
+    if (cuts.length === 0) return whole(value);
+    const rest = (async () => {
+      // All at once: by now the host has them complete, and each request has a fixed cost of
+      // its own that one after another would add up.
+      const texts = await Promise.all(
+        chunks.map(async (length, i) => {
+          let text: string;
+          try {
+            text = await readText(`${BULK_ANSWER_URL}${id}/${2 + i}`);
+          } catch {
+            throw `The answer to ${name} could not be collected from the host`;
+          }
+          if (text.length !== length) throw `The answer to ${name} is not valid JSON`;
+          return text;
+        }),
+      );
+      const tails = new Map<object, string>();
+      for (const cut of cuts) tails.set(cut.holder, texts[cut.chunk].slice(cut.start, cut.end));
+      markStep('bodies');
+      return tails;
+    })();
+    // A reader that dropped the answer (a newer read came first) never waits for its rest.
+    rest.catch(() => {});
+    return { value, later: new Set(cuts.map((cut) => cut.holder)), rest };
   };
 
   // Answers settle in the order the host gave them, also when an earlier one is still being
@@ -125,12 +249,16 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
       outcome = Promise.reject(payload);
     } else if (kind === AnswerKind.Bulk) {
       outcome = collect(call.name, payload);
+    } else if (kind === AnswerKind.HeadersFirst && call.headersFirst) {
+      outcome = collectHeadersFirst(call.name, payload);
     } else {
       try {
         outcome = Promise.resolve(JSON.parse(payload));
       } catch {
         outcome = Promise.reject(`The answer to ${call.name} is not valid JSON`);
       }
+      // What invokeHeadersFirst expects of an answer that came whole.
+      if (call.headersFirst) outcome = outcome.then(whole);
     }
     outcome.catch(() => {}); // settled below, in turn
     lastSettled = lastSettled.then(() => outcome.then(call.resolve, call.reject));
@@ -154,21 +282,36 @@ export function createDesktopHost(bridge: HostChannelObject, readText: ReadText)
     }
   });
 
+  const send = <T>(
+    name: string,
+    args: Record<string, unknown>,
+    post: (callId: number, argsJson: string) => void,
+    headersFirst: boolean,
+  ): Promise<T> => {
+    // The window benchmarks time an opening from here.
+    if (name === 'choose') markStep('choose');
+    return new Promise<T>((resolve, reject) => {
+      let argsJson: string;
+      try {
+        argsJson = JSON.stringify(args ?? {});
+      } catch {
+        reject(`The arguments of ${name} cannot be sent to the host`);
+        return;
+      }
+      const callId = nextCallId++;
+      calls.set(callId, { name, headersFirst, resolve: resolve as (v: unknown) => void, reject });
+      post(callId, argsJson);
+    });
+  };
+
   return {
     present: true,
     invoke<T>(name: string, args: Record<string, unknown>): Promise<T> {
-      return new Promise<T>((resolve, reject) => {
-        let argsJson: string;
-        try {
-          argsJson = JSON.stringify(args ?? {});
-        } catch {
-          reject(`The arguments of ${name} cannot be sent to the host`);
-          return;
-        }
-        const callId = nextCallId++;
-        calls.set(callId, { name, resolve: resolve as (v: unknown) => void, reject });
-        bridge.invoke(callId, name, argsJson);
-      });
+      return send<T>(name, args, (callId, argsJson) => bridge.invoke(callId, name, argsJson), false);
+    },
+    invokeHeadersFirst<T>(name: string, args: Record<string, unknown>, laterFolders: readonly string[]): Promise<HeadersFirst<T>> {
+      if (!bridge.invokeLater) return this.invoke<T>(name, args).then(whole);
+      return send<HeadersFirst<T>>(name, args, (callId, argsJson) => bridge.invokeLater!(callId, name, argsJson, [...laterFolders]), true);
     },
     listen(event, callback) {
       if (event !== 'journal-change') return () => {};
@@ -205,6 +348,7 @@ export function connectDesktopHost(): Promise<boolean> {
         return;
       }
       objects = channel.objects;
+      markStep('connected');
       const desktop = createDesktopHost(bridge, readTextByRequest);
       setHost(desktop);
       // The same host for the end-to-end tests and benchmarks, which drive the page from outside.

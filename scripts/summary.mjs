@@ -32,6 +32,23 @@ function playwright(file) {
   failed += (r.errors ?? []).length;
 }
 
+// A folder of GoogleTest XML reports (the Windows suites under Wine), with expected.txt naming
+// every report that must be there.
+function gtestFolder(folder) {
+  const names = readFileSync(join(folder, 'expected.txt'), 'utf8').split('\n').filter(Boolean);
+  if (names.length === 0) failed++;
+  for (const name of names) {
+    const file = join(folder, name);
+    if (!existsSync(file)) { console.log(`no report from windows/${name}`); failed++; continue; }
+    const xml = readFileSync(file, 'utf8');
+    for (const m of xml.matchAll(/<testcase\b([^>]*?)(\/>|>([\s\S]*?)<\/testcase>)/g)) {
+      if (/<failure\b/.test(m[3] ?? '')) failed++;
+      else if (/\bresult="skipped"/.test(m[1]) || /<skipped\b/.test(m[3] ?? '')) skipped++;
+      else passed++;
+    }
+  }
+}
+
 function typecheck(file) {
   if (readFileSync(file, 'utf8').trim() === '0') passed++;
   else { console.log('type check failed (see typecheck.log)'); failed++; }
@@ -43,7 +60,7 @@ if (existsSync(join(dir, 'expected'))) {
   for (const name of readFileSync(join(dir, 'expected'), 'utf8').split('\n')) if (name) expected.add(name);
 }
 
-const suites = [['typecheck.rc', typecheck], ['ctest.xml', ctest], ['vitest.json', vitest], ['browser.json', playwright], ['e2e.json', playwright]];
+const suites = [['typecheck.rc', typecheck], ['ctest.xml', ctest], ['vitest.json', vitest], ['browser.json', playwright], ['e2e.json', playwright], ['windows', gtestFolder]];
 for (const [name, read] of suites) {
   const file = join(dir, name);
   if (!existsSync(file)) {

@@ -179,10 +179,13 @@ void check(bool ok, const char* what) {
   }
 }
 
-// The system calls of one write with its version: the temporary file written and flushed, the
-// version file created, written and flushed with its folder, the rename and the folder flush.
+// The system calls of one write with its version, as the storage makes them: the temporary
+// file written and flushed; the version written to a temporary file, flushed, renamed without
+// replacing and its folder flushed; the exchange with the entry file, the displaced file read
+// under a read lease and compared, removed, and the folder flushed. With `exchange` false, the
+// earlier design: the version created under its final name and a plain rename over the entry.
 void floorWrite(const fs::path& folder, const fs::path& target, const fs::path& versionFolder,
-                const std::string& text, const std::string& old, int n) {
+                const std::string& text, const std::string& old, int n, bool exchange) {
   fs::path temp = folder / (".tmpfloor" + std::to_string(n));
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   check(fd >= 0, "create temp");
@@ -190,15 +193,32 @@ void floorWrite(const fs::path& folder, const fs::path& target, const fs::path& 
   check(::fdatasync(fd) == 0, "flush");
   ::close(fd);
   fs::path version = versionFolder / ("floor-" + std::to_string(n) + ".md");
-  fd = ::open(version.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  fs::path versionTemp = versionFolder / (".tmpver" + std::to_string(n));
+  fd = ::open((exchange ? versionTemp : version).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   check(fd >= 0, "create version");
   check(::write(fd, old.data(), old.size()) == static_cast<ssize_t>(old.size()), "write version");
   check(::fdatasync(fd) == 0, "flush version");
   ::close(fd);
+  if (exchange) check(::renameat2(AT_FDCWD, versionTemp.c_str(), AT_FDCWD, version.c_str(), RENAME_NOREPLACE) == 0, "rename version");
   int dir = ::open(versionFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   check(dir >= 0 && ::fsync(dir) == 0, "flush version folder");
   ::close(dir);
-  check(::rename(temp.c_str(), target.c_str()) == 0, "rename");
+  if (exchange) {
+    check(::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0, "exchange");
+    fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    check(fd >= 0, "open displaced");
+    (void)::fcntl(fd, F_SETLEASE, F_RDLCK);
+    struct stat st {};
+    check(::fstat(fd, &st) == 0, "fstat displaced");
+    std::string back(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    ssize_t got = ::read(fd, back.data(), back.size());
+    check(got == static_cast<ssize_t>(old.size()) && back.compare(0, old.size(), old) == 0, "compare displaced");
+    check(::unlink(temp.c_str()) == 0, "remove displaced");
+    (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+    ::close(fd);
+  } else {
+    check(::rename(temp.c_str(), target.c_str()) == 0, "rename");
+  }
   dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   check(dir >= 0 && ::fsync(dir) == 0, "flush folder");
   ::close(dir);
@@ -319,8 +339,11 @@ int main(int argc, char** argv) {
   std::string hash = vault::contentHash(text);
   std::string floorOld = text;
 
-  std::vector<double> writeTimes, writeFloorTimes;
+  std::vector<double> writeTimes, writeFloorTimes, writeEarlierTimes;
   int writeRuns = std::max(runs * 4, 20);
+  fs::path earlierTarget = target.parent_path() / "earlier-target.md";
+  writeFile(earlierTarget, text);
+  std::string earlierOld = text;
   for (int r = -1; r < writeRuns; ++r) {  // the first round creates the version folder
     std::string next = text + "\nправка " + std::to_string(r) + "\n";
     auto t0 = Clock::now();
@@ -334,18 +357,24 @@ int main(int argc, char** argv) {
     text = next;
     fs::create_directories(versionFolder);
     auto t2 = Clock::now();
-    floorWrite(floorTarget.parent_path(), floorTarget, versionFolder, next, floorOld, r + 1);
+    floorWrite(floorTarget.parent_path(), floorTarget, versionFolder, next, floorOld, r + 1, true);
     auto t3 = Clock::now();
+    floorWrite(earlierTarget.parent_path(), earlierTarget, versionFolder, next, earlierOld, 100000 + r + 1, false);
+    auto t4 = Clock::now();
     floorOld = next;
+    earlierOld = next;
     if (r >= 0) {
       writeTimes.push_back(ms(t1 - t0));
       writeFloorTimes.push_back(ms(t3 - t2));
+      writeEarlierTimes.push_back(ms(t4 - t3));
     }
   }
-  double w = median(writeTimes), wf = median(writeFloorTimes);
+  double w = median(writeTimes), wf = median(writeFloorTimes), we = median(writeEarlierTimes);
   std::printf("\nwrite of one changed entry with its version (%zu bytes), %d runs (median)\n", text.size(), writeRuns);
-  std::printf("%-8s %12s %12s %8s\n", "", "write ms", "floor ms", "ratio");
-  std::printf("%-8s %12.3f %12.3f %8.2f\n", "write", w, wf, w / wf);
+  std::printf("%-34s %12s %8s\n", "", "ms", "ratio");
+  std::printf("%-34s %12.3f %8s\n", "write", w, "");
+  std::printf("%-34s %12.3f %8.2f\n", "floor: the same system calls", wf, w / wf);
+  std::printf("%-34s %12.3f %8.2f\n", "earlier floor: plain rename", we, w / we);
 
   if (!keep) fs::remove_all(work);
   else std::printf("\nkept %s\n", work.c_str());

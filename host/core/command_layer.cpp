@@ -200,6 +200,8 @@ Answer CommandLayer::State::open(const SettingsFile& settings, const std::string
   if (!folder) return std::move(folder).takeFailure();
   auto files = vault::scan(root);
   if (!files) return std::move(files).takeFailure();
+  // Temporary files that an interrupted save left behind go, once they are an hour old.
+  vault::removeStaleTemporaries(root);
 
   auto next = std::make_unique<Journal>();
   next->folder = std::move(*folder);

@@ -1,5 +1,7 @@
 #include "journal_state.hpp"
 
+#include "fs.hpp"
+
 #include <new>
 #include <typeinfo>
 
@@ -27,12 +29,16 @@ Answer JournalState::guarded(std::string_view token, const Body& body) {
   if (!journal_) return vault::fail(std::string(kClosed));
   if (token != journal_->token) return vault::fail(std::string(kChanged));
   try {
-    auto now = platform::folderIdentity(journal_->root);
-    if (!now) return std::move(now).takeFailure();
+    // The root is opened once for the command: the storage body works from this handle, so a
+    // folder put under the root's path after this check is never used.
+    auto root = platform::Folder::openRoot(journal_->root);
+    if (!root) return std::move(root).takeFailure();
+    const auto now = root->identity();
     const auto& then = journal_->folder.identity();
-    if (!now->complete || !then.complete || !(*now == then)) {
+    if (!now.complete || !then.complete || !(now == then)) {
       return vault::fail(std::string(kChanged));
     }
+    platform::CommandRoot checked(*root);
     return body(journal_->root);
   } catch (...) {
     poisoned_ = true;

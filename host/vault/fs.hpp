@@ -3,6 +3,7 @@
 // Windows implementations behind them, and a fault injector through which tests make any
 // step of a write fail with a chosen system error.
 
+#include "platform.hpp"
 #include "result.hpp"
 
 #include <cstddef>
@@ -30,9 +31,15 @@ enum class FsStep {
   FlushVersion,   // forcing the version file to the device
   Rename,         // the rename of the temporary file onto the entry file
   FlushFolder,    // forcing the folder after a rename or a new version
-  CreateCopy,     // creating an attachment copy
-  WriteCopy,      // writing into an attachment copy
+  CreateCopy,     // creating the temporary file of an attachment copy
+  WriteCopy,      // writing into it
+  FlushCopy,      // forcing it to the device
+  RenameVersion,  // the no-replace rename of a written version onto its final name
+  RenameCopy,     // the no-replace rename of a written copy onto its stored name
 };
+
+// The name of a step, for test messages.
+const char* stepName(FsStep step) noexcept;
 
 // Consulted before each step; returning an error code (errno / GetLastError value) makes the
 // step fail with that code's system message instead of running it.
@@ -80,9 +87,20 @@ Result<NodeKind> lookupNoFollow(const std::filesystem::path& path);
 // The same following links; Missing for "not found" (also for a dangling link).
 Result<NodeKind> lookupFollow(const std::filesystem::path& path);
 
-// Reads a whole file. nullopt when it does not exist; other failures: the system's message.
+// Reads refuse anything but a regular file, and files larger than this, without reading them.
+inline constexpr std::uint64_t kMaxReadBytes = 64ull << 20;
+// The failure texts of those two refusals (a folder gives the system's "Is a directory").
+inline constexpr std::string_view kNotRegularFile = "not a regular file";
+inline constexpr std::string_view kTooLarge = "larger than 64 MiB";
+// True for the two texts above, which callers complete with the name of the file.
+inline bool isReadRefusal(std::string_view failure) noexcept {
+  return failure == kNotRegularFile || failure == kTooLarge;
+}
+
+// Reads a whole regular file. nullopt when it does not exist; other failures: the system's
+// message, or one of the refusals above.
 Result<std::optional<std::string>> readFileIfExists(const std::filesystem::path& path);
-// Reads a whole file; every failure, "not found" included, gives the system's message.
+// Reads a whole regular file; every failure, "not found" included, gives a failure text.
 Result<std::string> readFile(const std::filesystem::path& path);
 
 // One entry of a folder listing, described from the listing's own data.
@@ -167,6 +185,8 @@ class WriteFile {
   static Result<WriteFile> createNew(const std::filesystem::path& path, Role role);
 
   const std::filesystem::path& path() const noexcept { return path_; }
+  // The file's name inside its folder (set when a Folder created it).
+  const std::string& name() const noexcept { return name_; }
   // Gives this file the permission bits of the file it is about to replace, so a journal file
   // the person made private stays private after a save. Best effort: a file whose bits cannot
   // be read or set keeps the defaults.
@@ -177,7 +197,9 @@ class WriteFile {
   Status close();
 
  private:
+  friend class Folder;
   std::filesystem::path path_;
+  std::string name_;
   Role role_ = Role::Temp;
 #ifdef _WIN32
   void* handle_ = nullptr;
@@ -199,5 +221,110 @@ Status flushFolder(const std::filesystem::path& folder);
 
 // Removes a file, ignoring every failure (clean-up of a temporary file).
 void removeQuietly(const std::filesystem::path& path) noexcept;
+
+// True for the names this program gives its temporary files: ".tmp" and six letters or digits.
+bool isTemporaryName(std::string_view name) noexcept;
+
+// ---- Folders by handle -------------------------------------------------------------------
+
+// A folder held open by a handle. Every operation works relative to that handle with names of
+// one segment, so a folder above it that is swapped for a link while a command runs cannot
+// redirect anything: a child is opened without following a link (O_NOFOLLOW | O_DIRECTORY,
+// FILE_FLAG_OPEN_REPARSE_POINT), created with mkdirat, and every file is created, renamed and
+// removed with the *at() calls on this handle. The path is kept only for messages and the
+// fault seam; it is never used to reach the folder again.
+class Folder {
+ public:
+  Folder() = default;
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder();
+
+  // Opens the journal root by its (canonical) path; the root itself is not examined.
+  static Result<Folder> openRoot(const std::filesystem::path& root);
+
+  // The child folder `name`: nullopt when missing; "link" for a link or other reparse point;
+  // the system's message for anything else (a file there gives "Not a directory").
+  Result<std::optional<Folder>> child(std::string_view name) const;
+  // The same, creating the folder when it is missing (and forcing this folder to the device).
+  Result<Folder> makeChild(std::string_view name) const;
+
+  // What `name` is, links not followed.
+  Result<NodeKind> lookup(std::string_view name) const;
+  // Reads the regular file `name` whole (at most kMaxReadBytes): nullopt when missing;
+  // "link", kNotRegularFile, kTooLarge or the system's message.
+  Result<std::optional<std::string>> readIfExists(std::string_view name) const;
+  // The same into `out`; a missing file is the system's "not found" message.
+  Status read(std::string_view name, std::string& out) const;
+
+  // Lists the folder one level deep, as listFolder does.
+  Status list(const std::function<Status(const DirEntry&)>& visit) const;
+
+  // Creates a temporary file (".tmp" plus six random letters or digits) in this folder.
+  Result<WriteFile> createTemp(WriteFile::Role role) const;
+  // Gives `file` the permission bits of the regular file `name` here (best effort).
+  void copyPermissions(WriteFile& file, std::string_view name) const noexcept;
+
+  // Renames `from` to `to` within this folder without ever replacing `to` (renameat2 with
+  // RENAME_NOREPLACE, or link + unlink). The step is the seam's name for this rename.
+  Status renameNoReplace(std::string_view from, std::string_view to, FsStep step) const;
+  // Renames `from` over `to`; a read-only `to` is refused with "permission denied".
+  Status renameReplace(std::string_view from, std::string_view to) const;
+  // Swaps the two names atomically (renameat2 with RENAME_EXCHANGE; ReplaceFileW with a
+  // backup file on Windows). Unsupported when this file system cannot exchange, Missing when
+  // either name is gone; nothing moved in both cases. A read-only `to` is refused with
+  // "permission denied".
+  enum class Exchange { Done, Unsupported, Missing };
+  Result<Exchange> exchange(std::string_view from, std::string_view to) const;
+  // Removes the file `name` only when it holds exactly `expected` and no other program has it
+  // open for writing (a read lease on Linux shows that, and keeps new writers out while the
+  // bytes are compared and the name removed). False when it was left alone; a file system
+  // without leases is judged by its bytes alone.
+  bool removeIfUnchanged(std::string_view name, std::string_view expected) const;
+  // Removes the file `name` (never a folder).
+  Status remove(std::string_view name) const;
+  // Removes `name` when it is a regular file last changed before `before` (seconds since
+  // 1970); true when it was removed.
+  bool removeIfOlder(std::string_view name, long long before) const noexcept;
+  // Forces the folder's entries to the device (fsync; nothing on Windows).
+  Status flush() const;
+
+  // A second handle on the same folder.
+  Result<Folder> duplicate() const;
+
+  FolderIdentity identity() const noexcept { return identity_; }
+  const std::filesystem::path& path() const noexcept { return path_; }
+  bool isOpen() const noexcept;
+
+ private:
+  std::filesystem::path path_;
+  FolderIdentity identity_{};
+#ifdef _WIN32
+  // Checks, before a rename, that the handle's final path is still the path it was reached by.
+  Status checkFinalPath() const;
+  void* handle_ = nullptr;
+  std::wstring finalPath_;  // the final path the handle had when it was opened
+#else
+  int fd_ = -1;
+#endif
+};
+
+// The journal root that the journal guard opened and checked for the command running on this
+// thread. While one is installed, Folder::openRoot of that path hands out a second handle on
+// it instead of opening the path again, so the root is opened once per command and a folder
+// put in its place after the guard's check is never used.
+class CommandRoot {
+ public:
+  explicit CommandRoot(const Folder& root) noexcept;
+  ~CommandRoot();
+  CommandRoot(const CommandRoot&) = delete;
+  CommandRoot& operator=(const CommandRoot&) = delete;
+  static const Folder* current() noexcept;
+
+ private:
+  const Folder* previous_;
+};
 
 }  // namespace nolvara::platform

@@ -110,8 +110,9 @@ class FolderHandle {
 // Opens the folder, reads its identity and closes it again (the journal guard's check).
 Result<FolderIdentity> folderIdentity(const std::filesystem::path& folder);
 
-// The canonical absolute form of a path, every link resolved (realpath / GetFinalPathNameByHandleW
-// in extended-length form). Failure: the system's message.
+// The canonical absolute form of a path, every link resolved (realpath / GetFinalPathNameByHandleW,
+// given in the usual C:\... or \\server\share\... form, never with the \\?\ prefix).
+// Failure: the system's message.
 Result<std::filesystem::path> canonicalPath(const std::filesystem::path& path);
 
 // True when the path is absolute and names an existing folder (links followed).
@@ -130,5 +131,12 @@ bool isLocalByMountInfo(std::string_view canonicalPath, std::string_view mountIn
 // The per-user local application data folder: $XDG_DATA_HOME, else $HOME/.local/share on
 // Linux; %LOCALAPPDATA% on Windows. Failure: a text naming what is missing.
 Result<std::filesystem::path> localDataFolder();
+
+#ifdef _WIN32
+// Windows names that folder from the shell, with no environment variable a test could point
+// elsewhere: tests give localDataFolder() a folder of their own here (an empty path gives the
+// system's folder back). Only test code calls it; nothing outside the process reaches it.
+void setLocalDataFolderForTesting(const std::filesystem::path& folder);
+#endif
 
 }  // namespace nolvara::platform

@@ -105,6 +105,12 @@ Result<std::vector<FileRecord>> changed(const Path& root, const std::vector<std:
 // version, second check, rename, folder flush). Answers one record per requested file.
 Result<std::vector<FileRecord>> write(const Path& root, const std::vector<WriteRecord>& files);
 
+// Removes the temporary files that an interrupted save left behind: files named ".tmp" and six
+// letters or digits, last changed more than `olderThanSeconds` ago, directly in the kind
+// folders, the attachments folder and the version folders. Nothing else is ever removed;
+// every failure is passed over. Answers how many were removed. Run when a journal opens.
+int removeStaleTemporaries(const Path& root, long long olderThanSeconds = 3600);
+
 // Saves replaced bytes as a version of the entry with this uid (used by `write`).
 Status saveVersion(const Path& root, const platform::Uuid& uid, std::string_view bytes);
 

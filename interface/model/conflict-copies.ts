@@ -273,7 +273,9 @@ export async function resolveCopy(steps: ResolveSteps, copyPath: string, keep: K
   if (!found || !own) return false;
   if (keep === 'other') {
     const kept = keptEntry(own, found.copy, 'other');
-    if (!sameText(kept, own) && !(await steps.save([kept]))) return false;
+    // A body still on its way makes two texts look alike: then the save decides.
+    const pending = kept.$later !== undefined || own.$later !== undefined;
+    if ((pending || !sameText(kept, own)) && !(await steps.save([kept]))) return false;
   }
   const drop = () => (store.copies.value = store.copies.value.filter((item) => item.copy.$path !== copyPath));
   if (store.practice.value) {

@@ -14,6 +14,10 @@ export interface Entry {
   $body: string;
   // The content hash the host reported when the file was last read or written; absent for a new entry.
   $hash?: string;
+  // Set while the body has not arrived yet (a large journal is read headers first; the body is
+  // then empty for now): names its place among the bodies to come. Copies carry it along, so a
+  // save can give them their body back.
+  $later?: string;
   [field: string]: string | undefined;
 }
 
@@ -76,25 +80,39 @@ export function stem(entry: Pick<Entry, '$path'>): string {
   return name.endsWith('.md') ? name.slice(0, -3) : name;
 }
 
-// A long JSON string without escapes is decoded by dropping its quotes. Short values (flags,
-// numbers, day keys) repeat across thousands of files: each distinct one is decoded once and the
-// same string is shared by every entry that holds it.
-const PLAIN_JSON_STRING = /^"[^"\\\u0000-\u001f]*"$/;
-
+// A JSON string without escapes or control characters is decoded by dropping its quotes. Short
+// values (flags, numbers, day keys) repeat across thousands of files: each distinct one is kept
+// once and the same string is shared by every entry that holds it.
 const shortValues = new Map<string, string>();
 
-function decodeQuoted(value: string): string | null {
-  if (value.length <= 16) {
-    const known = shortValues.get(value);
-    if (known !== undefined) return known;
-  } else if (PLAIN_JSON_STRING.test(value)) {
-    return value.slice(1, -1);
+// Whether the text between the quotes at both ends holds no quote, backslash or control character.
+function isPlainQuoted(value: string): boolean {
+  const last = value.length - 1;
+  return last >= 1 && value.charCodeAt(last) === 34 && isPlainBetween(value, 1, last);
+}
+
+// Whether text[from, to) holds no quote, backslash or control character.
+function isPlainBetween(text: string, from: number, to: number): boolean {
+  for (let i = from; i < to; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 34 || c === 92 || c < 0x20) return false;
   }
+  return true;
+}
+
+function shortValue(text: string): string {
+  if (text.length > 10) return text;
+  const known = shortValues.get(text);
+  if (known !== undefined) return known;
+  if (shortValues.size < 20_000) shortValues.set(text, text);
+  return text;
+}
+
+function decodeQuoted(value: string): string | null {
+  if (isPlainQuoted(value)) return shortValue(value.slice(1, -1));
   try {
     const decoded: unknown = JSON.parse(value);
-    if (typeof decoded !== 'string') return null;
-    if (value.length <= 16 && shortValues.size < 20_000) shortValues.set(value, decoded);
-    return decoded;
+    return typeof decoded === 'string' ? decoded : null;
   } catch {
     return null;
   }
@@ -120,19 +138,30 @@ export function readRecord(record: FileRecord): Entry | null {
     if (colon <= start || colon >= end) return null; // a blank line, a leading colon, or no colon
     const name = text.slice(start, colon);
     if (name.charCodeAt(0) === 36 /* $ */ || name === '__proto__' || hasOwn.call(fields, name)) return null;
-    let value = text.slice(colon + 1, end).trim();
-    if (value.charCodeAt(0) === 34 /* " */) {
-      const decoded = decodeQuoted(value);
-      if (decoded === null) return null;
-      value = decoded;
+    let value: string;
+    if (text.charCodeAt(colon + 1) === 32 && text.charCodeAt(colon + 2) === 34 && end - colon > 3 && text.charCodeAt(end - 1) === 34 && isPlainBetween(text, colon + 3, end - 1)) {
+      // The line as the program writes it, name: "value" without escapes: no trimming or
+      // decoding needed.
+      value = shortValue(text.slice(colon + 3, end - 1));
+    } else {
+      value = text.slice(colon + 1, end).trim();
+      if (value.charCodeAt(0) === 34 /* " */) {
+        const decoded = decodeQuoted(value);
+        if (decoded === null) return null;
+        value = decoded;
+      }
     }
     fields[name] = value;
     start = end + 1;
   }
   const uid = fields.uid;
   if (uid === undefined || !UID_PATTERN.test(uid)) return null;
-  // Cloning the fields first gives compact objects whose fields the engine reads quickly.
-  const entry: Entry = { ...fields, $kind: kind, $path: record.path, $body: text.slice(close + HEADER_END.length) };
+  // The fields object becomes the entry itself: copying it once more into a compact object cost
+  // a fifth of the reading time of a large journal.
+  const entry = fields as unknown as Entry;
+  entry.$kind = kind;
+  entry.$path = record.path;
+  entry.$body = text.slice(close + HEADER_END.length);
   if (typeof record.hash === 'string') entry.$hash = record.hash;
   return entry;
 }
@@ -284,13 +313,17 @@ const searchTexts = new WeakMap<Entry, string>();
 export function searchText(entry: Entry): string {
   let text = searchTexts.get(entry);
   if (text === undefined) {
-    text = [entry.title, entry.$body, entry.date, entry.review, entry.toSelf, entry.person]
-      .map((value) => value ?? '')
-      .join(' ')
-      .toLowerCase();
+    text = searchTextOf(entry);
     searchTexts.set(entry, text);
   }
   return text;
+}
+
+function searchTextOf(entry: Entry): string {
+  return [entry.title, entry.$body, entry.date, entry.review, entry.toSelf, entry.person]
+    .map((value) => value ?? '')
+    .join(' ')
+    .toLowerCase();
 }
 
 // The searchable texts of consecutive list positions joined into one string per block, so a
@@ -318,7 +351,8 @@ function searchBlock(list: readonly Entry[], index: number): SearchBlock {
     if (same) return cached;
   }
   const entries = list.slice(from, to);
-  const texts = entries.map(searchText);
+  // Not kept per entry as well: the block's joined text is the one copy the search holds.
+  const texts = entries.map((entry) => searchTexts.get(entry) ?? searchTextOf(entry));
   const starts: number[] = [];
   let at = 0;
   for (const text of texts) {

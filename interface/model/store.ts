@@ -30,6 +30,9 @@ export interface Store {
   readonly reloadInFlight: Signal<boolean>;
   // A full reload is owed and runs as soon as nothing blocks it.
   readonly pendingReload: Signal<boolean>;
+  // Some entries of the list were read from their headers alone and their bodies are still on
+  // the way: the search waits, and the card fetches the body it opens on.
+  readonly bodiesPending: Signal<boolean>;
   // The versions before the last undoable save, each carrying the hash that save produced.
   readonly undoList: Signal<Entry[]>;
   // Current local day key, as last set by the clock (or the practice day).
@@ -59,6 +62,7 @@ export function createStore(today: string = dayKeyOf(), clockMinutes: number = m
     busy: signal(false),
     reloadInFlight: signal(false),
     pendingReload: signal(false),
+    bodiesPending: signal(false),
     undoList: signal<Entry[]>([]),
     today: signal(today),
     viewedDay: signal(today),

@@ -6,7 +6,7 @@
 // Coordination is by the busy flag, the reload-in-flight flag, the pending-reload flag and the
 // generation counter; the page runs on one thread, so no lock is needed.
 
-import { host as currentHost, type Host, type JournalChangePayload } from '../bridge';
+import { host as currentHost, invokeHeadersFirst, type HeadersFirst, type Host, type JournalChangePayload } from '../bridge';
 import { dayKeyOf } from './calendar';
 import { COPY_SETTLED, resolveCopy, splitCopies, type Keep } from './conflict-copies';
 import { makeEntry, newUid, readRecord, writeEntry, type Entry, type FileRecord } from './entry';
@@ -89,6 +89,23 @@ export interface History {
   none: boolean;
 }
 
+// Folders whose bodies may arrive after every header when a whole journal is read: the day page
+// and the reviews show day, period and project bodies at once, while task and note bodies are
+// seen only in the card, the search and the previews of lists.
+export const LATER_FOLDERS: readonly string[] = ['Дела', 'Заметки'];
+
+// Entries read from their headers alone by one whole read, waiting for their bodies. Each
+// carries `$later`, the key of its place here, which copies made from it (a ticked task) carry
+// too, so that a save can always give them their body back.
+interface Stage {
+  waiting: Map<string, Entry>;
+  // Settles once every body is in place, or the bodies could not be had.
+  settled: Promise<void>;
+  failed: boolean;
+}
+
+const CR_LF = /\r\n/g;
+
 // The practice journal replaces the open journal while it runs; this is what comes back.
 interface SavedJournal {
   entries: Entry[];
@@ -115,6 +132,10 @@ export class Sync {
   private fullReloadWanted = false;
   private debounce: ReturnType<typeof setTimeout> | undefined;
   private saved: SavedJournal | null = null;
+  private stages = new Map<string, Stage>();
+  private stageCount = 0;
+  // The bodies could not be collected: the next full reload asks for every text whole.
+  private wholeNext = false;
 
   constructor(options: SyncOptions) {
     this.store = options.store;
@@ -190,7 +211,11 @@ export class Sync {
     store.busy.value = true;
     let opening: Entry[] = [];
     try {
-      const answer = await this.host.invoke<unknown>('choose', { mode });
+      const staged =
+        mode === 'close'
+          ? { value: await this.host.invoke<unknown>('choose', { mode }), later: new Set<object>(), rest: null }
+          : await invokeHeadersFirst<unknown>(this.host, 'choose', { mode }, LATER_FOLDERS);
+      const answer = staged.value;
       if (mode === 'close') {
         this.reset();
         store.entries.value = [];
@@ -206,11 +231,10 @@ export class Sync {
         throw 'The desktop app gave an answer this window cannot read';
       }
       this.reset();
-      const entries: Entry[] = [];
-      for (const record of files) {
-        const entry = readRecord(record);
-        if (entry) entries.push(entry);
-      }
+      const entries = this.readStaged(files, staged, null);
+      // The window benchmarks read the opening's steps from marks like this one.
+      globalThis.performance?.clearMarks?.('nolvara:entries');
+      globalThis.performance?.mark?.('nolvara:entries');
       store.journalPath.value = path;
       store.token.value = token;
       this.setEntries(entries);
@@ -290,13 +314,18 @@ export class Sync {
     store.reloadInFlight.value = true;
     const token = store.token.value;
     try {
+      let staged: HeadersFirst<unknown> | null = null;
+      if (paths.length === 0 && !this.wholeNext) staged = await invokeHeadersFirst<unknown>(this.host, 'load', { token, paths: [] }, LATER_FOLDERS);
       const answer =
-        paths.length === 0
-          ? await this.host.invoke<unknown>('load', { token, paths: [] })
-          : await this.host.invoke<unknown>('changed', { token, paths: [...paths] });
+        staged !== null
+          ? staged.value
+          : paths.length === 0
+            ? await this.host.invoke<unknown>('load', { token, paths: [] })
+            : await this.host.invoke<unknown>('changed', { token, paths: [...paths] });
+      if (paths.length === 0) this.wholeNext = false;
       if (store.generation !== generation || store.practice.value) return;
       if (!isRecordList(answer)) throw 'The desktop app gave an answer this window cannot read';
-      if (paths.length === 0) this.applyFull(answer);
+      if (paths.length === 0) this.applyFull(answer, staged);
       else this.applyPartial(paths, answer);
     } catch (error) {
       if (store.generation === generation) this.report(error);
@@ -309,12 +338,11 @@ export class Sync {
     }
   }
 
-  private applyFull(records: FileRecord[]): void {
-    const entries: Entry[] = [];
-    for (const record of records) {
-      const entry = readRecord(record);
-      if (entry) entries.push(entry);
-    }
+  private applyFull(records: FileRecord[], staged: HeadersFirst<unknown> | null = null): void {
+    // A file with the hash of the entry the list holds for its path reads as that entry again.
+    const held = new Map<string, Entry>();
+    for (const entry of this.store.entries.value) if (entry.$hash !== undefined && entry.$later === undefined) held.set(entry.$path, entry);
+    const entries = this.readStaged(records, staged, held);
     this.setEntries(entries);
     this.store.skipped.value = records.length - entries.length;
   }
@@ -324,6 +352,142 @@ export class Sync {
     const { entries, copies } = splitCopies(files);
     this.store.entries.value = entries;
     this.store.copies.value = copies;
+  }
+
+  // ------------------------------------------------------------------------------------------
+  // Bodies that come after the headers
+
+  // Reads the records of a whole read. Those sent as their header alone become entries with an
+  // empty body for now, marked `$later`, and get their body in place when the rest arrives.
+  private readStaged(records: FileRecord[], staged: HeadersFirst<unknown> | null, held: Map<string, Entry> | null): Entry[] {
+    const entries: Entry[] = [];
+    const later = staged?.later;
+    const waiting = new Map<string, Entry>();
+    const stageKey = `${++this.stageCount}/`;
+    const tails: [Entry, FileRecord][] = [];
+    for (const record of records) {
+      const known = held?.get(record.path);
+      if (known && known.$hash === record.hash) {
+        entries.push(known);
+        continue;
+      }
+      const entry = readRecord(record);
+      if (!entry) continue;
+      entries.push(entry);
+      if (later?.has(record)) {
+        const key = stageKey + waiting.size;
+        entry.$later = key;
+        waiting.set(key, entry);
+        tails.push([entry, record]);
+      }
+    }
+    if (waiting.size > 0 && staged?.rest) this.awaitBodies(stageKey, waiting, tails, staged.rest);
+    else if (this.stages.size === 0) this.store.bodiesPending.value = false;
+    return entries;
+  }
+
+  private awaitBodies(key: string, waiting: Map<string, Entry>, tails: [Entry, FileRecord][], rest: Promise<ReadonlyMap<object, string>>): void {
+    const { store } = this;
+    const stage: Stage = { waiting, settled: Promise.resolve(), failed: false };
+    this.stages.set(key, stage);
+    store.bodiesPending.value = true;
+    stage.settled = rest.then(
+      (texts) => {
+        for (const [entry, record] of tails) {
+          if (entry.$later === undefined) continue; // fetched ahead for a save or a card
+          const tail = texts.get(record) ?? '';
+          entry.$body = tail.includes('\r\n') ? tail.replace(CR_LF, '\n') : tail;
+          entry.$later = undefined;
+        }
+      },
+      () => {
+        stage.failed = true;
+      },
+    );
+    void stage.settled.then(() => {
+      this.stages.delete(key);
+      const current = store.entries.value;
+      if (stage.failed && current.some((entry) => entry.$later !== undefined)) {
+        // The list keeps entries without their bodies: read everything again, whole (the search
+        // keeps waiting meanwhile).
+        this.wholeNext = true;
+        void this.reload([]);
+        return;
+      }
+      if (this.stages.size === 0) store.bodiesPending.value = false;
+      // A new list of the same entries, now with their bodies, so every screen draws them.
+      if (!stage.failed && !store.practice.value) {
+        store.entries.value = current.slice();
+        // Conflict copies get their bodies the same way.
+        if (store.copies.value.length > 0) store.copies.value = store.copies.value.slice();
+      }
+    });
+  }
+
+  // The body of an entry that came without one: from its read once it has arrived; before that
+  // fetched alone with `changed`, and taken when the file still has the entry's hash. Null when
+  // it cannot be had (the read it came from was given up).
+  private async bodyOf(entry: Entry): Promise<string | null> {
+    const key = entry.$later;
+    if (key === undefined) return entry.$body;
+    const stage = this.stages.get(key.slice(0, key.indexOf('/') + 1));
+    const original = stage?.waiting.get(key);
+    if (original && original.$later === undefined) return original.$body;
+    // The entry as it was read (a copy may have changed other fields); without its read (long
+    // given up) the copy's own path and hash stand for it.
+    const read = original ?? entry;
+    if (this.store.token.value && !this.store.practice.value) {
+      try {
+        const answer = await this.host.invoke<unknown>('changed', { token: this.store.token.value, paths: [read.$path] });
+        const fresh = isRecordList(answer) && answer.length === 1 ? readRecord(answer[0]) : null;
+        if (original && original.$later === undefined) return original.$body;
+        if (fresh && fresh.$hash === read.$hash) {
+          if (original) {
+            original.$body = fresh.$body;
+            original.$later = undefined;
+          }
+          return fresh.$body;
+        }
+      } catch {
+        // The rest of the read brings it.
+      }
+    }
+    if (!stage || !original) return null;
+    await stage.settled;
+    return original.$later === undefined ? original.$body : null;
+  }
+
+  // The entry with its body, for a screen that shows or changes it (the card): at once when it
+  // has one, else once it has come. Null when it cannot be had.
+  async complete(entry: Entry): Promise<Entry | null> {
+    if (entry.$later === undefined) return entry;
+    const body = await this.bodyOf(entry);
+    if (body === null) return null;
+    const completed: Entry = { ...entry, $body: body };
+    completed.$later = undefined;
+    return completed;
+  }
+
+  // Resolves once no entry of the list waits for its body.
+  async bodiesArrived(): Promise<void> {
+    while (this.stages.size > 0) await Promise.all([...this.stages.values()].map((stage) => stage.settled));
+  }
+
+  // The batch with every body in place; null when one cannot be had. An entry that still waits
+  // for its body but has one is a copy someone built from the missing body: never written.
+  private async withBodies(batch: readonly Entry[]): Promise<Entry[] | null> {
+    const completed: Entry[] = [];
+    for (const entry of batch) {
+      if (entry.$later === undefined) {
+        completed.push(entry);
+        continue;
+      }
+      if (entry.$body !== '') return null;
+      const full = await this.complete(entry);
+      if (!full) return null;
+      completed.push(full);
+    }
+    return completed;
   }
 
   private applyPartial(paths: readonly string[], records: FileRecord[]): void {
@@ -376,6 +540,14 @@ export class Sync {
           const stored = index.byPath(entry.$path);
           if (stored) previous.push(stored);
         }
+      }
+      // Entries read from their headers alone get their bodies first, the undo copies too.
+      if (batch.some((entry) => entry.$later !== undefined) || previous.some((entry) => entry.$later !== undefined)) {
+        const full = await this.withBodies(batch);
+        const before = await this.withBodies(previous);
+        if (!full || !before) throw t('Запись ещё загружается. Попробуйте ещё раз.', 'The journal is still loading. Please try again.');
+        batch = full;
+        previous.splice(0, previous.length, ...before);
       }
       let written: Entry[];
       if (store.practice.value) {

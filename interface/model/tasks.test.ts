@@ -383,12 +383,14 @@ describe('task review', () => {
 
 test('moving an inbox task to notes writes a note and archives the task, not undoably', () => {
   const thought = task({ title: 'Идея', $body: 'подробнее' });
-  const plan = inboxToNote(thought, D);
+  const plan = inboxToNote(thought, D)!;
   expect(plan.undoable).toBe(false);
   expect(plan.batch.map((e) => [e.$kind, e.title, e.$body, e.archived])).toEqual([
     ['note', 'Идея', 'подробнее', undefined],
     ['task', 'Идея', 'подробнее', 'yes'],
   ]);
+  // A task whose body has not arrived yet is never turned into a note with an empty one.
+  expect(inboxToNote({ ...thought, $body: '', $later: '1/0' }, D)).toBeNull();
 });
 
 describe('opening batch', () => {

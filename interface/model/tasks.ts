@@ -273,8 +273,10 @@ export function restoreEntry(entry: Entry): Plan {
   return { batch: [withFields(entry, { archived: '', main: '' })], undoable: true };
 }
 
-// "Move to notes": a new note with the task's title and body, and the task archived.
-export function inboxToNote(task: Entry, today: string): Plan {
+// "Move to notes": a new note with the task's title and body, and the task archived. Nothing
+// while the task's body has not arrived yet (the view waits for it first).
+export function inboxToNote(task: Entry, today: string): Plan | null {
+  if (task.$later !== undefined) return null;
   const note = makeEntry('note', field(task, 'title'), '', today);
   note.$body = task.$body;
   return { batch: [note, withFields(task, { archived: 'yes' })], undoable: false };
@@ -290,7 +292,8 @@ export function archiveAll(tasks: readonly Entry[], undoable: boolean): Plan | n
 // Task review
 
 export function replaceWithFirstStep(task: Entry, step: string): Plan | null {
-  if (!step.trim()) return null;
+  // The old title goes into the body, so the body must be there.
+  if (!step.trim() || task.$later !== undefined) return null;
   const body = `${field(task, 'title')}\n${task.$body}`;
   return { batch: [{ ...withFields(task, { title: step, moves: '' }), $body: body }], undoable: true };
 }

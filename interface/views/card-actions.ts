@@ -7,7 +7,7 @@ import { derived } from '../model/derived';
 import { stem, type Entry } from '../model/entry';
 import { store } from '../model/store';
 import { moveTask, toggleMain, type Plan } from '../model/tasks';
-import { save } from './journal';
+import { completeEntry, save } from './journal';
 import { openDialog } from './shell';
 import { edited, onDialogOpen, onNavigate, replaceChoices } from './shell-state';
 
@@ -22,7 +22,15 @@ export const newGoalKind = signal<PeriodKindChoice>('season');
 export const resolveStep = signal('');
 export const resolveName = signal('');
 
+// Runs `then` on the entry once its body is there (a large journal brings bodies after headers).
+function withBody(entry: Entry, then: (entry: Entry) => void): boolean {
+  if (entry.$later === undefined) return false;
+  void completeEntry(entry).then((full) => full && then(full));
+  return true;
+}
+
 export function openCard(entry: Entry): void {
+  if (withBody(entry, openCard)) return;
   // A stored file with an empty title shows its file name; a new entry starts with an empty title.
   const stored = derived.index.value.byPath(entry.$path) !== undefined;
   const copy: Entry = { ...entry, title: entry.title || (stored ? stem(entry) : '') };
@@ -35,11 +43,13 @@ export function openCard(entry: Entry): void {
 }
 
 export function openTaskMenu(task: Entry): void {
+  if (withBody(task, openTaskMenu)) return;
   edited.value = task;
   openDialog('taskmenu');
 }
 
 export function openResolve(task: Entry): void {
+  if (withBody(task, openResolve)) return;
   edited.value = task;
   resolveStep.value = '';
   resolveName.value = '';

@@ -8,6 +8,7 @@ import { archiveEntry, inboxToNote, makeTask } from '../model/tasks';
 import { t } from '../model/texts';
 import { moveTo, openCard, savePlan } from './card-actions';
 import { registerDialog } from './dialog';
+import { completeEntry } from './journal';
 import { registerPage } from './pages';
 import { inboxCapture, quickText } from './shell-state';
 import { TaskList } from './tasks';
@@ -61,7 +62,7 @@ export function InboxPage() {
               <button type="button" class="btn-bordered" onClick={() => openCard(first)}>
                 {t('На дату…', 'Pick a date…')}
               </button>
-              <button type="button" disabled={busy} onClick={() => void savePlan(inboxToNote(first, store.today.value))}>
+              <button type="button" disabled={busy} onClick={() => void completeEntry(first).then((task) => task && savePlan(inboxToNote(task, store.today.value)))}>
                 {t('В заметки', 'Move to notes')}
               </button>
               <button type="button" disabled={busy} onClick={() => void savePlan(archiveEntry(first))}>

@@ -57,6 +57,12 @@ export function startJournal(onResumed?: () => void): () => void {
   return sync.start(onResumed);
 }
 
+// The entry with its body, which a large journal may still be bringing in; null when it cannot
+// be had.
+export function completeEntry(entry: Entry): Promise<Entry | null> {
+  return sync.complete(entry);
+}
+
 export function save(entries: Entry[], undoable: boolean): Promise<boolean> {
   return sync.save(entries, undoable);
 }

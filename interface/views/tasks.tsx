@@ -1,6 +1,7 @@
 // Task rows, entry rows and the paging that long lists share.
 
 import type { ComponentChildren } from 'preact';
+import { memo } from 'preact/compat';
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { derived } from '../model/derived';
 import { field, isSet, numberField, stem, type Entry } from '../model/entry';
@@ -30,11 +31,12 @@ export function taskMeta(task: Entry): string {
 // drawn with that state, the focus goes back to its circle.
 let circlePressed: { path: string; done: boolean } | null = null;
 
-export function TaskRow({ task }: { task: Entry }) {
+// Drawn again only when its task (a new object after every change) or what it reads changes, so
+// a tick on a long day draws one row, not the whole list.
+export const TaskRow = memo(function TaskRow({ task }: { task: Entry }) {
   const done = isSet(task, 'done');
   const main = isSet(task, 'main');
   const meta = taskMeta(task);
-  const busy = store.busy.value;
   const title = field(task, 'title') || stem(task);
   const circle = useRef<HTMLButtonElement>(null);
   useLayoutEffect(() => {
@@ -44,7 +46,8 @@ export function TaskRow({ task }: { task: Entry }) {
     if (!active || active === document.body) circle.current?.focus();
   });
   const tick = () => {
-    if (busy) return;
+    // Read at the click, not while drawing: a save going on then does not draw every row again.
+    if (store.busy.peek()) return;
     circlePressed = { path: task.$path, done: !done };
     void savePlan(toggleDone(task)).then((ok) => {
       if (!ok && circlePressed?.path === task.$path) circlePressed = null;
@@ -90,7 +93,7 @@ export function TaskRow({ task }: { task: Entry }) {
       </button>
     </li>
   );
-}
+});
 
 // The small line under an entry's title: its review, else its note to self, else the start of its body.
 export function entrySummary(entry: Entry): string {

@@ -43,9 +43,10 @@ QString BulkAnswers::park(std::vector<Text> parts) {
   for (quint32 w : words) id += QString::asprintf("%08x", w);
 
   const std::size_t count = parts.size();
+  const auto now = std::chrono::steady_clock::now();
   std::lock_guard lock(mutex_);
-  if (pending_.size() >= kMaxPending) pending_.pop_front();
-  pending_.push_back({id, std::move(parts), count});
+  while (!pending_.empty() && (pending_.size() >= kMaxPending || now - pending_.front().since > kMaxWait)) pending_.pop_front();
+  pending_.push_back({id, now, std::move(parts), count});
   return id;
 }
 
@@ -62,12 +63,15 @@ BulkAnswers::Text BulkAnswers::collect(const QString& id, std::size_t part) {
   return nullptr;
 }
 
+void BulkAnswers::forget(const QString& id, std::size_t part) { collect(id, part); }
+
 BulkTextDevice::BulkTextDevice(BulkAnswers::Text text, QObject* parent) : QIODevice(parent), text_(std::move(text)) {
   open(QIODevice::ReadOnly | QIODevice::Unbuffered);
   // The writer is a worker that knows nothing of this device: look for new bytes often.
   poll_.setInterval(1);
   connect(&poll_, &QTimer::timeout, this, &BulkTextDevice::poll);
-  if (!text_->view().finished) poll_.start();
+  // Also for a text already finished: the engine may wait to be told that bytes are there.
+  poll_.start();
 }
 
 void BulkTextDevice::poll() {

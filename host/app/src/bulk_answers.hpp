@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -50,8 +51,10 @@ class BulkAnswers {
  public:
   // Answers at least this long go through a fetch instead of the channel.
   static constexpr std::size_t kThreshold = 32 * 1024;
-  // Answers the page never collected (it reloaded meanwhile) are dropped beyond this many.
+  // Answers the page never collected (it reloaded meanwhile) are dropped beyond this many, and
+  // once they have waited this long (the page collects an answer as soon as it is told of it).
   static constexpr std::size_t kMaxPending = 32;
+  static constexpr std::chrono::seconds kMaxWait{30};
 
   using Text = std::shared_ptr<BulkText>;
 
@@ -60,10 +63,13 @@ class BulkAnswers {
   // Hands out a part once; nullptr for an unknown id, a part out of range or one already
   // collected. An answer is forgotten once all its parts are collected.
   Text collect(const QString& id, std::size_t part);
+  // Gives up a part that will never be asked for, as if it had been collected.
+  void forget(const QString& id, std::size_t part);
 
  private:
   struct Parked {
     QString id;
+    std::chrono::steady_clock::time_point since;
     std::vector<Text> parts;  // a collected part is reset
     std::size_t left = 0;
   };

@@ -66,8 +66,8 @@ char* putUtf8(char* out, std::uint32_t cp) {
 
 class Splitter {
  public:
-  Splitter(std::string_view json, std::string& strings, const SplitProgress& progress)
-      : p_(json.data()), end_(json.data() + json.size()), strings_(strings), progress_(progress) {
+  Splitter(std::string_view json, std::string& strings, const SplitProgress& progress, const LaterBodies* later)
+      : p_(json.data()), end_(json.data() + json.size()), strings_(strings), progress_(progress), later_(later) {
     body_.reserve(json.size() / 8 + 64);
     strings_.clear();
     strings_.reserve(json.size());
@@ -83,6 +83,20 @@ class Splitter {
     appendNumber(skeleton, units_);
     skeleton += ',';
     skeleton += body_;
+    if (later_) {
+      if (!chunk_.empty()) finishChunk();
+      skeleton += ",[";
+      for (std::size_t i = 0; i < chunkUnits_.size(); ++i) {
+        if (i) skeleton += ',';
+        appendNumber(skeleton, chunkUnits_[i]);
+      }
+      skeleton += "],[";
+      for (std::size_t i = 0; i < bodyEnds_.size(); ++i) {
+        if (i) skeleton += ',';
+        appendNumber(skeleton, bodyEnds_[i]);
+      }
+      skeleton += ']';
+    }
     skeleton += ']';
     if (progress_) progress_(strings_.size());
     return skeleton;
@@ -110,6 +124,8 @@ class Splitter {
   }
 
   bool number() {
+    // In the form with later bodies every number of the skeleton is a range.
+    if (later_) return false;
     const char* start = p_;
     while (p_ < end_ && ((*p_ >= '0' && *p_ <= '9') || *p_ == '-' || *p_ == '+' || *p_ == '.' || *p_ == 'e' || *p_ == 'E'))
       ++p_;
@@ -118,8 +134,8 @@ class Splitter {
     return true;
   }
 
-  // An object key goes into the skeleton as it is written.
-  bool key() {
+  // An object key goes into the skeleton as it is written; `name` is its raw text.
+  bool key(std::string_view& name) {
     const char* start = p_++;
     while (p_ < end_ && *p_ != '"') {
       if (static_cast<unsigned char>(*p_) < 0x20) return false;
@@ -128,7 +144,23 @@ class Splitter {
     if (p_ >= end_) return false;
     ++p_;
     body_.append(start, p_);
+    name = std::string_view(start, static_cast<std::size_t>(p_ - start));
     return true;
+  }
+
+  bool laterFolder(std::string_view path) const {
+    const std::string_view folder = path.substr(0, path.find('/'));
+    for (const std::string& f : later_->folders)
+      if (folder == f) return true;
+    return false;
+  }
+
+  void finishChunk() {
+    chunkUnits_.push_back(chunkUnitsSoFar_);
+    chunkUnitsSoFar_ = 0;
+    chunkStartUnits_ = bodyUnits_;
+    if (later_->chunkDone) later_->chunkDone(chunkUnits_.size() - 1, std::move(chunk_));
+    chunk_ = std::string();
   }
 
   bool hex4(std::uint32_t& out) {
@@ -205,6 +237,29 @@ class Splitter {
     ++p_;
     const std::string_view text(strings_.data() + from, strings_.size() - from);
     if (!platform::isValidUtf8(text)) return false;
+    const bool cutHere = cutNext_;
+    cutNext_ = false;
+    if (later_) {
+      // Numbers only: the end of the value in the strings, negative (less one) for a cut text,
+      // whose body then ends where the next number of the body list says.
+      const std::size_t cut = cutHere ? headerCut(text) : std::string_view::npos;
+      if (cut != std::string_view::npos) {
+        chunk_.append(text.substr(cut));
+        bodyUnits_ += utf16Length(text.data() + cut, text.size() - cut);
+        chunkUnitsSoFar_ = bodyUnits_ - chunkStartUnits_;
+        bodyEnds_.push_back(bodyUnits_);
+        strings_.resize(from + cut);
+        units_ += utf16Length(strings_.data() + from, cut);
+        body_ += '-';
+        appendNumber(body_, units_ + 1);
+        if (chunk_.size() >= later_->chunkBytes) finishChunk();
+      } else {
+        units_ += utf16Length(text.data(), text.size());
+        appendNumber(body_, units_);
+      }
+      if (progress_ && strings_.size() - published_ >= kProgressStep) progress_(published_ = strings_.size());
+      return true;
+    }
     body_ += '"';
     appendNumber(body_, units_);
     body_ += ',';
@@ -239,14 +294,24 @@ class Splitter {
       ++p_;
       return true;
     }
+    // Whether this object is a record whose text may be cut (its "path" seen, in a later folder).
+    bool laterRecord = false;
     for (;;) {
       skipSpace();
-      if (p_ >= end_ || *p_ != '"' || !key()) return false;
+      std::string_view name;
+      if (p_ >= end_ || *p_ != '"' || !key(name)) return false;
       skipSpace();
       if (p_ >= end_ || *p_ != ':') return false;
       body_ += ':';
       ++p_;
+      const std::size_t before = strings_.size();
+      skipSpace();
+      const bool stringNext = p_ < end_ && *p_ == '"';
+      cutNext_ = later_ && laterRecord && stringNext && name == "\"text\"";
       if (!value(depth + 1)) return false;
+      cutNext_ = false;
+      if (later_ && stringNext && name == "\"path\"")
+        laterRecord = laterFolder(std::string_view(strings_.data() + before, strings_.size() - before));
       skipSpace();
       if (p_ >= end_) return false;
       if (*p_ == '}') {
@@ -289,14 +354,34 @@ class Splitter {
   std::string body_;
   std::string& strings_;
   const SplitProgress& progress_;
+  const LaterBodies* later_;
   std::size_t published_ = 0;
   std::size_t units_ = 0;
+  bool cutNext_ = false;
+  std::string chunk_;
+  std::size_t chunkUnitsSoFar_ = 0;
+  std::size_t chunkStartUnits_ = 0;
+  std::size_t bodyUnits_ = 0;
+  std::vector<std::size_t> chunkUnits_;
+  std::vector<std::size_t> bodyEnds_;
 };
 
 }  // namespace
 
-std::optional<std::string> splitJsonInto(std::string_view json, std::string& strings, const SplitProgress& progress) {
-  return Splitter(json, strings, progress).run();
+std::size_t headerCut(std::string_view text) {
+  constexpr std::string_view start = "---\nnolvara: 1\n";
+  if (text.substr(0, start.size()) != start) return std::string_view::npos;
+  // The page looks for the close from the version line's line feed on.
+  const std::size_t close = text.find("\n---\n", start.size() - 1);
+  if (close == std::string_view::npos) return std::string_view::npos;
+  const std::size_t cut = close + 5;
+  if (cut == text.size() || text.substr(0, cut).find('\r') != std::string_view::npos) return std::string_view::npos;
+  return cut;
+}
+
+std::optional<std::string> splitJsonInto(std::string_view json, std::string& strings, const SplitProgress& progress,
+                                         const LaterBodies* later) {
+  return Splitter(json, strings, progress, later).run();
 }
 
 std::optional<SplitJson> splitJson(std::string_view json) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nolvara {
 
@@ -28,8 +29,36 @@ std::optional<SplitJson> splitJson(std::string_view json);
 // Told n whenever the first n bytes of the strings are final.
 using SplitProgress = std::function<void(std::size_t)>;
 
+// Bodies that may come after everything else: in every object whose "path" lies in one of
+// `folders` (its first segment) and whose "text" is an entry file with a header, the text is cut
+// right after the header's closing line. The header stays in the strings; the rest of the text
+// goes to the bodies, which are handed over in chunks of about `chunkBytes`, each as soon as it
+// is complete; no body spans two chunks.
+//
+// This form writes every string value as one number, since values lie in the strings one after
+// another: the end of its range (its start is the end of the value before). A cut text is
+// written as minus one more than the end of its header; its body follows the body before it
+// and ends at the next number of the list of body ends, counted in all chunks one after another.
+// The skeleton is  [<length of the strings>, <answer>, [<length of each chunk>...],
+// [<end of each body>...]].  An answer with a number in it is refused (answers of file records
+// have none).
+//
+// A text is cut only where the page, reading the header alone, finds the same header as in the
+// whole text: it begins "---\nnolvara: 1\n", the first "\n---\n" after that closes it, and there
+// is no carriage return before that point (the page turns CR LF into LF before it looks).
+struct LaterBodies {
+  std::vector<std::string> folders;
+  std::size_t chunkBytes = 4 * 1024 * 1024;
+  std::function<void(std::size_t index, std::string chunk)> chunkDone;
+};
+
 // The same, writing the strings into `strings` while the page may already be reading them:
 // its room is reserved for the whole text first, so its bytes never move; returns the skeleton.
-std::optional<std::string> splitJsonInto(std::string_view json, std::string& strings, const SplitProgress& progress);
+std::optional<std::string> splitJsonInto(std::string_view json, std::string& strings, const SplitProgress& progress,
+                                         const LaterBodies* later = nullptr);
+
+// Where a header-first cut of an entry file's text falls: the length of its header part, or
+// npos when the text is not cut.
+std::size_t headerCut(std::string_view text);
 
 }  // namespace nolvara

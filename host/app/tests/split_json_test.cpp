@@ -131,3 +131,94 @@ TEST(SplitJson, PublishedBytesOfTheStringsAreFinal) {
   }
   EXPECT_EQ(rebuild({*skeleton, strings}), records);
 }
+
+TEST(SplitJson, BodiesOfTheNamedFoldersComeLaterInChunks) {
+  const std::string header = "---\nnolvara: 1\ntitle: \"Дело\"\nuid: \"U\"\n---\n";
+  struct Case {
+    std::string path, text;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"Дела/a.md", header + "Описание 🌅\nвторая строка\n", true},
+      {"Дела/b.md", header + "тело\n---\nещё тело, CR LF ниже\r\nконец", true},
+      {"Дела/c.md", header, false},                                             // nothing after the header
+      {"Дела/d.md", "---\r\nnolvara: 1\r\nuid: \"U\"\r\n---\r\nтело", false},  // CR LF in the header
+      {"Дела/e.md", "---\nnolvara: 1\nuid: \"U\"\nтело без конца заголовка", false},
+      {"Дела/f.md", "просто текст\n---\nи ещё", false},
+      {"Дела/g.md", "---\nnolvara: 1\n---\nno field, the page looks for the close after the version line\n---\nbody", true},
+      {"Дни/2026-12-18.md", header + "Намерение дня", false},  // not a later folder
+  };
+  json records = json::array();
+  for (int round = 0; round < 40; ++round)
+    for (const Case& c : cases)
+      records.push_back({{"hash", "ab"}, {"path", c.path.substr(0, c.path.size() - 3) + std::to_string(round) + ".md"}, {"text", c.text}});
+  json answer = {{"files", records}, {"path", "/home/Дела/x"}, {"token", "t"}};
+  const std::string text = answer.dump();
+
+  std::vector<std::string> chunks;
+  nolvara::LaterBodies later{{"Дела", "Заметки"}, 256, [&](std::size_t index, std::string chunk) {
+                               EXPECT_EQ(index, chunks.size()) << "chunks come in order";
+                               chunks.push_back(std::move(chunk));
+                             }};
+  std::string strings;
+  auto skeleton = nolvara::splitJsonInto(text, strings, {}, &later);
+  ASSERT_TRUE(skeleton.has_value());
+  ASSERT_GT(chunks.size(), 3u);
+
+  const QString heads = QString::fromUtf8(strings.data(), static_cast<qsizetype>(strings.size()));
+  QString bodies;  // every chunk, one after another
+  std::vector<qsizetype> chunkEnds;
+  for (const std::string& c : chunks) {
+    bodies += QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()));
+    chunkEnds.push_back(bodies.size());
+  }
+  json outline = json::parse(*skeleton);
+  ASSERT_TRUE(outline.is_array() && outline.size() == 4);
+  EXPECT_EQ(outline[0].get<qsizetype>(), heads.size());
+  ASSERT_EQ(outline[2].size(), chunks.size());
+  qsizetype total = 0;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    total += outline[2][i].get<qsizetype>();
+    EXPECT_EQ(total, chunkEnds[i]) << "chunk lengths in UTF-16 code units";
+  }
+
+  std::vector<bool> wasCut;
+  qsizetype at = 0, bodyAt = 0;
+  std::size_t cutIndex = 0;
+  auto restore = [&](auto& self, json& value) -> void {
+    if (value.is_number()) {
+      const qsizetype n = value.get<qsizetype>();
+      const bool cut = n < 0;
+      const qsizetype end = cut ? -n - 1 : n;
+      ASSERT_GE(end, at);
+      QString whole = heads.mid(at, end - at);
+      at = end;
+      if (cut) {
+        EXPECT_TRUE(whole.endsWith(QStringLiteral("\n---\n"))) << whole.toStdString();
+        const qsizetype bodyEnd = outline[3].at(cutIndex++).get<qsizetype>();
+        ASSERT_GT(bodyEnd, bodyAt);
+        // A body lies inside one chunk.
+        for (qsizetype chunkEnd : chunkEnds)
+          if (bodyAt < chunkEnd) {
+            EXPECT_LE(bodyEnd, chunkEnd);
+            break;
+          }
+        whole += bodies.mid(bodyAt, bodyEnd - bodyAt);
+        bodyAt = bodyEnd;
+      }
+      if (whole.startsWith(QStringLiteral("---")) || whole.startsWith(QStringLiteral("просто"))) wasCut.push_back(cut);
+      value = whole.toStdString();
+    } else if (value.is_structured()) {
+      for (auto& item : value) self(self, item);
+    }
+  };
+  restore(restore, outline[1]);
+  EXPECT_EQ(outline[1], answer) << "headers and bodies together give every text back exactly";
+  EXPECT_EQ(cutIndex, outline[3].size());
+  EXPECT_EQ(at, heads.size());
+  EXPECT_EQ(bodyAt, bodies.size());
+  // An answer with a number in it is not split this way.
+  EXPECT_FALSE(nolvara::splitJsonInto(R"({"files":[],"count":3})", strings, {}, &later).has_value());
+  ASSERT_EQ(wasCut.size(), records.size());
+  for (std::size_t i = 0; i < wasCut.size(); ++i) EXPECT_EQ(wasCut[i], cases[i % cases.size()].cut) << cases[i % cases.size()].path;
+}

@@ -9,6 +9,8 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 using namespace nolvara::test;
 using nolvara::ChangeNotice;
@@ -28,7 +30,8 @@ struct FilterCase {
 };
 
 TEST(ChangeFilter, Table) {
-  const fs::path root = "/j/root";
+  const std::string base = nolvara::testing::kWindows ? "C:\\j\\root" : "/j/root";
+  const fs::path root = nolvara::testing::u8(base);
   using K = ChangeNotice::Kind;
   const std::vector<FilterCase> cases = {
       {"entry file", K::Other, {"Дни/2026-12-17.md"}, Paths{"Дни/2026-12-17.md"}},
@@ -37,7 +40,7 @@ TEST(ChangeFilter, Table) {
       {"access", K::Access, {"Дни/a.md"}, std::nullopt},
       {"kind folder itself", K::Other, {"Недели"}, Paths{}},
       {"kind folder drops what came before", K::Other, {"Дни/a.md", "Цели"}, Paths{}},
-      {"outside the root", K::Other, {"Дни/a.md", "@/j/rootless/Дни/a.md"}, Paths{}},
+      {"outside the root", K::Other, {"Дни/a.md", "@" + base + "less/Дни/a.md"}, Paths{}},
       {"upper-case ending", K::Other, {"Дни/x.MD"}, std::nullopt},
       {"subfolder of a kind folder", K::Other, {"Дни/sub/x.md", "Дни/sub"}, std::nullopt},
       {"history", K::Other, {"История/0D6F2A4E-8B1C-4F3A-9E2D-5C7B8A9F0E1D/1-a.md"}, std::nullopt},
@@ -59,30 +62,29 @@ TEST(ChangeFilter, Table) {
   for (const auto& c : cases) {
     ChangeNotice notice{c.kind, {}};
     for (const auto& rel : c.relative) {
-      notice.paths.push_back(rel.rfind('@', 0) == 0 ? fs::path(rel.substr(1))
-                                                    : (rel.empty() ? root : root / rel));
+      notice.paths.push_back(rel.rfind('@', 0) == 0 ? nolvara::testing::u8(rel.substr(1))
+                                                    : (rel.empty() ? root : root / nolvara::testing::u8(rel)));
     }
     EXPECT_EQ(nolvara::journalChangeFor(root, notice), c.expected) << c.name;
     // A trailing separator on the root changes nothing.
-    EXPECT_EQ(nolvara::journalChangeFor("/j/root/", notice), c.expected) << c.name;
+    EXPECT_EQ(nolvara::journalChangeFor(nolvara::testing::u8(base + (nolvara::testing::kWindows ? "\\" : "/")), notice),
+              c.expected) << c.name;
   }
 }
 
-// ---- Real tools ------------------------------------------------------------------------
+// ---- Real changes ----------------------------------------------------------------------
+// Another program's changes, made with the same system calls mv, rm, mkdir and rmdir use.
 
-void sh(const std::string& command) {
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+void move(const fs::path& from, const fs::path& to) { fs::rename(from, to); }
+void readAll(const fs::path& file) { (void)readFile(file); }
 
 class Watching : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(root / "Дни");
-    fs::create_directories(root / "Дела");
-    fs::create_directories(root / "История");
-    fs::create_directories(root / "Вложения");
+    fs::create_directories(root / nolvara::testing::u8("Дни"));
+    fs::create_directories(root / nolvara::testing::u8("Дела"));
+    fs::create_directories(root / nolvara::testing::u8("История"));
+    fs::create_directories(root / nolvara::testing::u8("Вложения"));
     watcher = nolvara::startChangeWatcher(root, "tok", [this](const std::string& t, const Paths& p) {
       log.add(t, p);
     });
@@ -92,14 +94,16 @@ class Watching : public ::testing::Test {
     if (watcher) watcher->stop();
   }
 
-  // Writes a sentinel entry and returns every event before its own. A write gives several
-  // notices, so events of earlier sentinels may still come first; they are dropped.
-  std::vector<Event> eventsBeforeSentinel() {
-    const std::string name = "Дни/sentinel-" + std::to_string(++sentinels) + ".md";
-    writeFile(root / name, "s");
+  // Writes a sentinel entry into `folder` and returns every event before its own. A write
+  // gives several notices, so events of earlier sentinels may still come first; they are
+  // dropped. The sentinel goes into the folder of the change it follows: Windows watches each
+  // kind folder on its own, so only one folder's notices come in order.
+  std::vector<Event> eventsBeforeSentinel(const std::string& folder = "Дни") {
+    const std::string name = folder + "/sentinel-" + std::to_string(++sentinels) + ".md";
+    writeFile(root / nolvara::testing::u8(name), "s");
     std::vector<Event> events;
     for (auto& e : log.takeThrough(name)) {
-      const bool sentinel = e.paths.size() == 1 && e.paths[0].rfind("Дни/sentinel-", 0) == 0;
+      const bool sentinel = e.paths.size() == 1 && e.paths[0].find("/sentinel-") != std::string::npos;
       if (!sentinel) events.push_back(std::move(e));
     }
     return events;
@@ -122,49 +126,61 @@ void expectOnly(const std::vector<Event>& events, const Paths& paths) {
 }
 
 TEST_F(Watching, EditorStyleSaveThroughATemporaryFileAndRename) {
-  writeFile(root / "Дни/.tmpAb12Cd", "new text");
-  sh("mv " + quoted(root / "Дни/.tmpAb12Cd") + " " + quoted(root / "Дни/2026-12-17.md"));
+  writeFile(root / nolvara::testing::u8("Дни/.tmpAb12Cd"), "new text");
+  move(root / nolvara::testing::u8("Дни/.tmpAb12Cd"), root / nolvara::testing::u8("Дни/2026-12-17.md"));
   auto events = log.takeThrough("Дни/2026-12-17.md");
   expectOnly(events, {"Дни/2026-12-17.md"});
   EXPECT_TRUE(eventsBeforeSentinel().empty());
 }
 
 TEST_F(Watching, MoveAndRemoveNameEveryPath) {
-  writeFile(root / "Дела/a.md", "a");
-  eventsBeforeSentinel();  // the notices of writing a.md
+  writeFile(root / nolvara::testing::u8("Дела/a.md"), "a");
+  eventsBeforeSentinel("Дела");  // the notices of writing a.md
 
-  sh("mv " + quoted(root / "Дела/a.md") + " " + quoted(root / "Дела/b.md"));
+  move(root / nolvara::testing::u8("Дела/a.md"), root / nolvara::testing::u8("Дела/b.md"));
   std::vector<std::string> named;
-  for (const auto& e : eventsBeforeSentinel()) named.insert(named.end(), e.paths.begin(), e.paths.end());
+  for (const auto& e : eventsBeforeSentinel("Дела")) named.insert(named.end(), e.paths.begin(), e.paths.end());
   EXPECT_EQ(named, (Paths{"Дела/a.md", "Дела/b.md"}));
 
-  sh("rm " + quoted(root / "Дела/b.md"));
-  expectOnly(eventsBeforeSentinel(), {"Дела/b.md"});
+  fs::remove(root / nolvara::testing::u8("Дела/b.md"));
+  expectOnly(eventsBeforeSentinel("Дела"), {"Дела/b.md"});
 }
 
 TEST_F(Watching, KindFolderCreatedRemovedOrRenamedMeansReadEverything) {
-  for (const std::string command : {"mkdir " + quoted(root / "Недели"),
-                                    "mv " + quoted(root / "Недели") + " " + quoted(root / "Weeks"),
-                                    "mv " + quoted(root / "Weeks") + " " + quoted(root / "Недели"),
-                                    "rmdir " + quoted(root / "Недели")}) {
-    sh(command);
-    const auto events = eventsBeforeSentinel();
-    ASSERT_FALSE(events.empty()) << command;
-    for (const auto& e : events) EXPECT_EQ(e.paths, Paths{}) << command;
+  const fs::path weeks = root / nolvara::testing::u8("Недели"), moved = root / "Weeks";
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"mkdir", [&] { fs::create_directory(weeks); }},
+      {"mv away", [&] { move(weeks, moved); }},
+      {"mv back", [&] { move(moved, weeks); }},
+      {"rmdir", [&] { fs::remove(weeks); }},
+  };
+  for (const auto& [command, change] : steps) {
+    // Wine keeps a removed folder while a watch holds it open and never tells that watch;
+    // Windows ends the watch (delete pending), which the watcher answers with "read everything".
+    if (command == "rmdir" && nolvara::testing::underWine()) continue;
+    change();
+    // The change means "read everything"; whatever else it causes is the same. (The root's
+    // notices need not come in order with a kind folder's, so the first is waited for.)
+    for (const auto& e : log.takeThroughEmptyList()) {
+      if (e.paths.size() != 1 || e.paths[0].find("/sentinel-") == std::string::npos) EXPECT_EQ(e.paths, Paths{}) << command;
+    }
+    for (const auto& e : eventsBeforeSentinel()) EXPECT_EQ(e.paths, Paths{}) << command;
   }
 }
 
 TEST_F(Watching, FilesOutsideTheKindFoldersStaySilent) {
   const std::string version = "История/0D6F2A4E-8B1C-4F3A-9E2D-5C7B8A9F0E1D/1766000000000-x.md";
-  for (const std::string command :
-       {"mkdir -p " + quoted(root / "История/0D6F2A4E-8B1C-4F3A-9E2D-5C7B8A9F0E1D"),
-        "echo v > " + quoted(root / version),
-        "echo a > " + quoted(root / "Вложения/x.pdf"),
-        "echo x > " + quoted(root / "Дни/x.MD"),
-        "mkdir " + quoted(root / "Дни/sub") + " && echo c > " + quoted(root / "Дни/sub/c.md"),
-        "echo r > " + quoted(root / "notes.md"),
-        "cat " + quoted(root / version) + " > /dev/null"}) {
-    sh(command);
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"version folder", [&] { fs::create_directories(root / nolvara::testing::u8("История/0D6F2A4E-8B1C-4F3A-9E2D-5C7B8A9F0E1D")); }},
+      {"version file", [&] { writeFile(root / nolvara::testing::u8(version), "v\n"); }},
+      {"attachment", [&] { writeFile(root / nolvara::testing::u8("Вложения/x.pdf"), "a\n"); }},
+      {"upper-case ending", [&] { writeFile(root / nolvara::testing::u8("Дни/x.MD"), "x\n"); }},
+      {"subfolder", [&] { writeFile(root / nolvara::testing::u8("Дни/sub/c.md"), "c\n"); }},
+      {"root file", [&] { writeFile(root / "notes.md", "r\n"); }},
+      {"reading", [&] { readAll(root / nolvara::testing::u8(version)); }},
+  };
+  for (const auto& [command, change] : steps) {
+    change();
     EXPECT_TRUE(eventsBeforeSentinel().empty()) << command;
   }
 }
@@ -172,14 +188,14 @@ TEST_F(Watching, FilesOutsideTheKindFoldersStaySilent) {
 TEST_F(Watching, AFolderMovedInIsWatchedAndItsFilesReported) {
   TempFolder outside;
   writeFile(outside / "Цели/g.md", "goal");
-  sh("mv " + quoted(outside / "Цели") + " " + quoted(root / "Цели"));
+  move(outside / "Цели", root / nolvara::testing::u8("Цели"));
   // The folder itself means "everything"; the file that came with it is named too, although
   // no watch saw it being created.
   auto events = log.takeThrough("Цели/g.md");
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(events.front().paths, Paths{});
   // Its watch works from now on.
-  writeFile(root / "Цели/h.md", "goal");
+  writeFile(root / nolvara::testing::u8("Цели/h.md"), "goal");
   log.takeThrough("Цели/h.md");
 }
 
@@ -191,7 +207,7 @@ TEST_F(Watching, StoppedWatcherSendsNothing) {
   ASSERT_NE(second, nullptr);
   watcher->stop();
   const std::size_t before = log.size();
-  writeFile(root / "Дни/after-stop.md", "x");
+  writeFile(root / nolvara::testing::u8("Дни/after-stop.md"), "x");
   other.takeThrough("Дни/after-stop.md");  // the running watcher saw it
   EXPECT_EQ(log.size(), before);
   second->stop();
@@ -210,10 +226,11 @@ int inotifyWatchCount() {
 }
 
 TEST(WatchingStart, VersionFoldersDoNotUseUpTheWatchLimit) {
+  NOLVARA_SKIP_ON_WINDOWS("counts inotify watches, which only Linux has");
   TempFolder folder;
   const fs::path root = fs::canonical(folder.path());
-  for (int i = 0; i < 200; ++i) fs::create_directories(root / "История" / std::to_string(i));
-  fs::create_directories(root / "Дни/sub/deeper");
+  for (int i = 0; i < 200; ++i) fs::create_directories(root / nolvara::testing::u8("История") / std::to_string(i));
+  fs::create_directories(root / nolvara::testing::u8("Дни/sub/deeper"));
   const int before = inotifyWatchCount();
   auto watcher = nolvara::startChangeWatcher(root, "t", [](auto&, auto&) {});
   ASSERT_NE(watcher, nullptr);
@@ -231,8 +248,8 @@ TEST(WatchingStart, AFolderThatCannotBeWatchedGivesNoWatcher) {
 TEST(WatchingOverflow, ABurstThatOverflowsTheQueueGivesOneEmptyListEvent) {
   TempFolder folder;
   const fs::path root = fs::canonical(folder.path());
-  fs::create_directories(root / "Дни");
-  fs::create_directories(root / "Вложения");
+  fs::create_directories(root / nolvara::testing::u8("Дни"));
+  fs::create_directories(root / nolvara::testing::u8("Вложения"));
 
   // The sink holds the watcher's thread on the first event, so the kernel queue fills up.
   std::mutex mutex;
@@ -249,7 +266,7 @@ TEST(WatchingOverflow, ABurstThatOverflowsTheQueueGivesOneEmptyListEvent) {
     log.add(t, p);
   });
   ASSERT_NE(watcher, nullptr);
-  writeFile(root / "Дни/first.md", "x");
+  writeFile(root / nolvara::testing::u8("Дни/first.md"), "x");
   {
     std::unique_lock lock(mutex);
     cv.wait(lock, [&] { return held; });
@@ -259,7 +276,10 @@ TEST(WatchingOverflow, ABurstThatOverflowsTheQueueGivesOneEmptyListEvent) {
   std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
   // Alternate two files: the kernel merges an event equal to the one queued just before.
   {
-    std::ofstream a(root / "Вложения/a.bin"), b(root / "Вложения/b.bin");
+    // Windows watches the kind folders only: there the burst goes into one (names the
+    // filter skips).
+    const std::string burst = nolvara::testing::kWindows ? "Дни" : "Вложения";
+    std::ofstream a(root / nolvara::testing::u8(burst + "/a.bin")), b(root / nolvara::testing::u8(burst + "/b.bin"));
     for (long i = 0; i <= limit; ++i) {
       auto& out = (i % 2 == 0) ? a : b;
       out << 'x';
@@ -275,7 +295,7 @@ TEST(WatchingOverflow, ABurstThatOverflowsTheQueueGivesOneEmptyListEvent) {
   // Once the overflow is reported the kernel queue has been read up to it, so a later
   // change is queued again; everything up to that change holds one empty list only.
   auto events = log.takeThroughEmptyList();
-  writeFile(root / "Дни/after.md", "x");
+  writeFile(root / nolvara::testing::u8("Дни/after.md"), "x");
   for (auto& e : log.takeThrough("Дни/after.md")) events.push_back(std::move(e));
   int emptyLists = 0;
   for (const auto& e : events) {

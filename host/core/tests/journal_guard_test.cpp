@@ -25,14 +25,14 @@ class JournalGuard : public ::testing::Test {
   const fs::path folder = place / "j";
 
   void SetUp() override {
-    writeFile(folder / "Дела/a.md", entryText(kUid, "one\n"));
-    writeFile(folder / kCopy, entryText(kUid, "two\n"));
+    writeFile(folder / nolvara::testing::u8("Дела/a.md"), entryText(kUid, "one\n"));
+    writeFile(folder / nolvara::testing::u8(kCopy), entryText(kUid, "two\n"));
     writeFile(place / "outside.txt", "attached");
   }
   static constexpr const char* kCopy = "Дела/a.sync-conflict-20261218-153012-ABCDEFG.md";
 
   std::string open(nolvara::CommandLayer& on, FakeShell& its, const fs::path& path) {
-    its.dialogAnswers.push_back(path.string());
+    its.dialogAnswers.push_back(utf8(path));
     const json answer = ok(on, "choose", json{{"mode", "open"}});
     return answer.is_null() ? std::string() : answer["token"].get<std::string>();
   }
@@ -62,7 +62,7 @@ class JournalGuard : public ::testing::Test {
     };
   }
   void run(const Command& c, bool expectOk) {
-    if (std::string(c.name) == "pick") shell.dialogAnswers.push_back((place / "outside.txt").string());
+    if (std::string(c.name) == "pick") shell.dialogAnswers.push_back(utf8(place / "outside.txt"));
     if (expectOk) {
       ok(layer, c.name, c.args);
     } else {
@@ -72,9 +72,9 @@ class JournalGuard : public ::testing::Test {
 
   // Nothing of what the refused commands would have done happened in `root`.
   static void expectUntouched(const fs::path& root) {
-    EXPECT_FALSE(fs::exists(root / "Дела/b.md")) << root;
-    EXPECT_FALSE(fs::exists(root / "Вложения")) << root;
-    EXPECT_FALSE(fs::exists(root / "История")) << root;
+    EXPECT_FALSE(fs::exists(root / nolvara::testing::u8("Дела/b.md"))) << root;
+    EXPECT_FALSE(fs::exists(root / nolvara::testing::u8("Вложения"))) << root;
+    EXPECT_FALSE(fs::exists(root / nolvara::testing::u8("История"))) << root;
   }
 };
 
@@ -108,8 +108,8 @@ TEST_F(JournalGuard, EveryGuardedCommandRefusesATokenOrFolderThatIsNotTheOpenJou
        [&] {
          current = open(layer, shell, folder);
          fs::rename(folder, place / "moved");
-         fs::create_directories(folder / "Дела");
-         writeFile(folder / "Дела/a.md", entryText(kUid, "one\n"));
+         fs::create_directories(folder / nolvara::testing::u8("Дела"));
+         writeFile(folder / nolvara::testing::u8("Дела/a.md"), entryText(kUid, "one\n"));
          return current;
        },
        [&] {
@@ -126,14 +126,14 @@ TEST_F(JournalGuard, EveryGuardedCommandRefusesATokenOrFolderThatIsNotTheOpenJou
     EXPECT_TRUE(shell.opened.empty());
     c.restore();
     expectUntouched(folder);
-    EXPECT_EQ(readFile(folder / "Дела/a.md"), entryText(kUid, "one\n"));
+    EXPECT_EQ(readFile(folder / nolvara::testing::u8("Дела/a.md")), entryText(kUid, "one\n"));
   }
   // The same commands go through with the token of the open journal.
   for (const auto& command : commands(current)) run(command, true);
-  EXPECT_TRUE(fs::exists(folder / "Дела/b.md"));
-  EXPECT_FALSE(fs::exists(folder / kCopy));
+  EXPECT_TRUE(fs::exists(folder / nolvara::testing::u8("Дела/b.md")));
+  EXPECT_FALSE(fs::exists(folder / nolvara::testing::u8(kCopy)));
   std::vector<std::string> copies;
-  for (const auto& e : fs::directory_iterator(folder / "Вложения")) copies.push_back(readFile(e.path()));
+  for (const auto& e : fs::directory_iterator(folder / nolvara::testing::u8("Вложения"))) copies.push_back(readFile(e.path()));
   EXPECT_EQ(copies, std::vector<std::string>{"attached"});
   EXPECT_EQ(shell.opened.size(), 1u);
 }
@@ -147,29 +147,29 @@ TEST_F(JournalGuard, RecordWithoutHashCreatesANewFileAndRefusesAnExistingOne) {
   };
   for (const json& record : records) {
     SCOPED_TRACE(record.dump());
-    fs::remove(folder / "Дела/b.md");
+    fs::remove(folder / nolvara::testing::u8("Дела/b.md"));
     const json written = ok(layer, "write", json{{"token", token}, {"files", json::array({record})}});
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0]["path"], "Дела/b.md");
-    EXPECT_EQ(readFile(folder / "Дела/b.md"), entryText(kNewUid));
+    EXPECT_EQ(readFile(folder / nolvara::testing::u8("Дела/b.md")), entryText(kNewUid));
 
     json over = record;
     over["path"] = "Дела/a.md";
     over["text"] = entryText(kUid, "two\n");
     EXPECT_EQ(failure(layer, "write", json{{"token", token}, {"files", json::array({over})}}),
               "conflict Дела/a.md");
-    EXPECT_EQ(readFile(folder / "Дела/a.md"), entryText(kUid, "one\n"));
+    EXPECT_EQ(readFile(folder / nolvara::testing::u8("Дела/a.md")), entryText(kUid, "one\n"));
   }
-  EXPECT_FALSE(fs::exists(folder / "История"));
+  EXPECT_FALSE(fs::exists(folder / nolvara::testing::u8("История")));
 }
 
 // "Nolvara 998" is the last name looked at: taken when it is the first free one.
 TEST_F(JournalGuard, NewTakesNolvara998WhenItIsTheFirstFreeName) {
   fs::create_directories(place / "picked/Nolvara");
   for (int n = 2; n <= 997; ++n) fs::create_directories(place / ("picked/Nolvara " + std::to_string(n)));
-  shell.dialogAnswers.push_back((place / "picked").string());
+  shell.dialogAnswers.push_back(utf8(place / "picked"));
   const json answer = ok(layer, "choose", json{{"mode", "new"}});
-  EXPECT_EQ(answer["path"], (place / "picked/Nolvara 998").string());
+  EXPECT_EQ(answer["path"], utf8(place / "picked" / "Nolvara 998"));
   EXPECT_TRUE(fs::is_directory(place / "picked/Nolvara 998"));
   EXPECT_FALSE(fs::exists(place / "picked/Nolvara 999"));
 }

@@ -20,7 +20,7 @@ class OpenJournal : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(root);
-    shell.dialogAnswers.push_back(root.string());
+    shell.dialogAnswers.push_back(utf8(root));
     token = ok(layer, "choose", json{{"mode", "open"}})["token"];
   }
 
@@ -38,7 +38,7 @@ TEST_F(OpenJournal, WriteChangedAndHistoryRoundTrip) {
                                                {"files", json::array({{{"path", "Дела/x.md"}, {"text", v1}}})}});
   ASSERT_EQ(written.size(), 1u);
   const std::string hash1 = written[0]["hash"];
-  EXPECT_EQ(readFile(root / "Дела/x.md"), v1);
+  EXPECT_EQ(readFile(root / nolvara::testing::u8("Дела/x.md")), v1);
 
   // The uid in lower case replaces the upper-case one; the replaced text becomes a version.
   std::string lower = kUid;
@@ -61,20 +61,22 @@ TEST_F(OpenJournal, WriteChangedAndHistoryRoundTrip) {
   EXPECT_EQ(failure(layer, "write", json{{"token", token},
                                          {"files", json::array({{{"path", "Дела/x.md"}, {"text", v1}, {"hash", hash1}}})}}),
             "conflict Дела/x.md");
-  EXPECT_EQ(readFile(root / "Дела/x.md"), v2);
+  EXPECT_EQ(readFile(root / nolvara::testing::u8("Дела/x.md")), v2);
   EXPECT_EQ(failure(layer, "changed", json{{"token", token}, {"paths", json::array({"/Дни/x.md"})}}), "path");
 }
 
 TEST_F(OpenJournal, ShowOpensTheJournalOrItsAttachmentsFolder) {
   EXPECT_EQ(failure(layer, "show", json{{"token", token}, {"attachments", true}}), "path");
-  EXPECT_FALSE(std::filesystem::exists(root / "Вложения"));  // never created by show
+  EXPECT_FALSE(std::filesystem::exists(root / nolvara::testing::u8("Вложения")));  // never created by show
   EXPECT_TRUE(shell.opened.empty());
 
   EXPECT_TRUE(ok(layer, "show", json{{"token", token}, {"attachments", false}}).is_null());
-  std::filesystem::create_directories(root / "Вложения");
+  std::filesystem::create_directories(root / nolvara::testing::u8("Вложения"));
   EXPECT_TRUE(ok(layer, "show", json{{"token", token}, {"attachments", true}}).is_null());
   const auto canonical = std::filesystem::canonical(root);
-  EXPECT_EQ(shell.opened, (std::vector<std::string>{canonical.string(), (canonical / "Вложения").string()}));
+  EXPECT_EQ(shell.opened, (std::vector<std::string>{utf8(canonical), utf8(canonical / nolvara::testing::u8("Вложения"))}));
+  // The file manager gets the usual form, never Windows' extended-length \\?\ prefix.
+  for (const auto& opened : shell.opened) EXPECT_EQ(opened.find("\\\\?\\"), std::string::npos) << opened;
 
   shell.openerFailure = "no file manager";
   EXPECT_EQ(failure(layer, "show", json{{"token", token}, {"attachments", false}}), "no file manager");
@@ -97,27 +99,30 @@ TEST_F(OpenJournal, LinkOpensOneOfFiveAddresses) {
 TEST_F(OpenJournal, PickAsNoteOrAttachment) {
   const auto outside = place / "outside";
   writeFile(outside / "Idea.MD", "# idea\n");
-  writeFile(outside / "a:b\tc.pdf", "%PDF");
+  // Windows names cannot hold ':' or tabs: there the attachment's name needs no sanitising.
+  const std::string attachment = nolvara::testing::kWindows ? "a b.pdf" : "a:b\tc.pdf";
+  const std::string storedName = nolvara::testing::kWindows ? "a b\\.pdf" : "a_b_c\\.pdf";
+  writeFile(outside / attachment, "%PDF");
 
-  shell.dialogAnswers.push_back((outside / "Idea.MD").string());
+  shell.dialogAnswers.push_back(utf8(outside / "Idea.MD"));
   // A note needs no journal: the token is not looked at.
   EXPECT_EQ(ok(layer, "pick", json{{"token", "stale"}, {"note", true}}), json::array({"Idea.MD", "# idea\n"}));
   EXPECT_TRUE(shell.lastPickWasMarkdown);
 
-  shell.dialogAnswers.push_back((outside / "a:b\tc.pdf").string());
+  shell.dialogAnswers.push_back(utf8(outside / attachment));
   const json attached = ok(layer, "pick", json{{"token", token}, {"note", false}});
   EXPECT_FALSE(shell.lastPickWasMarkdown);
   ASSERT_EQ(attached.size(), 2u);
-  EXPECT_EQ(attached[0], "a:b\tc.pdf");
+  EXPECT_EQ(attached[0], attachment);
   const std::string stored = attached[1];
-  EXPECT_TRUE(std::regex_match(stored, std::regex("[0-9a-f]{10}-a_b_c\\.pdf"))) << stored;
-  EXPECT_EQ(readFile(root / "Вложения" / stored), "%PDF");
+  EXPECT_TRUE(std::regex_match(stored, std::regex("[0-9a-f]{10}-" + storedName))) << stored;
+  EXPECT_EQ(readFile(root / nolvara::testing::u8("Вложения") / stored), "%PDF");
 
   // Cancelled: nothing happens. Closed meanwhile: refused once the dialog is answered.
   shell.dialogAnswers.push_back(std::nullopt);
   EXPECT_TRUE(ok(layer, "pick", json{{"token", token}, {"note", false}}).is_null());
   EXPECT_TRUE(ok(layer, "choose", json{{"mode", "close"}}).is_null());
-  shell.dialogAnswers.push_back((outside / "Idea.MD").string());
+  shell.dialogAnswers.push_back(utf8(outside / "Idea.MD"));
   EXPECT_EQ(failure(layer, "pick", json{{"token", token}, {"note", false}}), "closed");
 }
 

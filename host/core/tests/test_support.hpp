@@ -3,6 +3,8 @@
 // answers dialogs from a queue and records what it was asked to open and every event.
 
 #include "command_layer.hpp"
+#include "platform.hpp"
+#include "system_under_test.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,22 +24,23 @@
 namespace nolvara::test {
 
 namespace fs = std::filesystem;
+namespace os = nolvara::testing::os;
+using nolvara::testing::utf8;
+
+// The system's text for an error code, as the journal's commands report it.
+inline std::string osText(int code) { return platform::osErrorText(code); }
 
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "nolvara-core-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
+  TempFolder() : path_(testing::makeTempFolder("nolvara-core-")) {}
   ~TempFolder() {
     std::error_code ignored;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(path_, ignored);
   }
   const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& rel) const { return path_ / fs::u8path(rel); }
+  fs::path operator/(const std::string& rel) const { return path_ / testing::u8(rel); }
 
  private:
   fs::path path_;
@@ -58,17 +61,26 @@ inline std::string entryText(const std::string& uid, const std::string& body = "
   return "---\nnolvara: 1\ntitle: \"t\"\nuid: \"" + uid + "\"\n---\n" + body;
 }
 
-// Points XDG_DATA_HOME at a temporary folder for the test's lifetime.
+// Points the per-user data folder (XDG_DATA_HOME; on Windows the tests' own setting) at a
+// temporary folder for the test's lifetime.
 class DataHome {
  public:
   DataHome() {
+#ifdef _WIN32
+    platform::setLocalDataFolderForTesting(folder_.path());
+#else
     const char* old = std::getenv("XDG_DATA_HOME");
     if (old) old_ = old;
-    ::setenv("XDG_DATA_HOME", folder_.path().c_str(), 1);
+    testing::setEnv("XDG_DATA_HOME", folder_.path().string());
+#endif
   }
   ~DataHome() {
-    if (old_) ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+#ifdef _WIN32
+    platform::setLocalDataFolderForTesting({});
+#else
+    if (old_) testing::setEnv("XDG_DATA_HOME", *old_);
+    else testing::unsetEnv("XDG_DATA_HOME");
+#endif
   }
   fs::path settingsFolder(const std::string& appId) const { return folder_.path() / appId; }
   fs::path journalJson(const std::string& appId) const { return settingsFolder(appId) / "journal.json"; }

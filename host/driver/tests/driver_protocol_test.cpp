@@ -1,13 +1,17 @@
 // nolvara-journal through its line protocol: a real process, real pipes, real folders, and
 // a stand-in xdg-open on PATH that records what it was asked to open.
 
+#include "system_under_test.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +27,9 @@
 
 using nlohmann::json;
 namespace fs = std::filesystem;
+using nolvara::testing::kWindows;
+using nolvara::testing::u8;
+using nolvara::testing::utf8;
 
 namespace {
 
@@ -30,11 +37,7 @@ constexpr const char* kUid = "5b1e7c3a-2f4d-4e6a-8b9c-0d1e2f3a4b5c";
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "nolvara-driver-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = fs::canonical(pattern);
-  }
+  TempFolder() : path_(nolvara::testing::makeTempFolder("nolvara-driver-")) {}
   ~TempFolder() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
@@ -63,7 +66,35 @@ std::string entryText(const std::string& body) {
 // cap only keeps a broken driver from hanging the run.
 class Driver {
  public:
-  Driver(const fs::path& dataHome, const fs::path& binFolder) {
+  // With readOutput false the driver's output pipe is closed at once: a reader that went away.
+  Driver(const fs::path& dataHome, const fs::path& binFolder, bool readOutput = true) {
+#ifdef _WIN32
+    (void)binFolder;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE inRead, inWrite, outRead, outWrite;
+    if (!::CreatePipe(&inRead, &inWrite, &inherit, 0) || !::CreatePipe(&outRead, &outWrite, &inherit, 0))
+      throw std::runtime_error("pipe");
+    ::SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    // The tests' build of the driver reads its per-user data folder from here.
+    ::_wputenv_s(L"NOLVARA_TEST_LOCAL_DATA", dataHome.c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info{};
+    std::wstring command = L"\"" + u8(NOLVARA_JOURNAL_BIN).wstring() + L"\"";
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+      throw std::runtime_error("CreateProcessW failed: " + std::to_string(::GetLastError()));
+    ::CloseHandle(info.hThread);
+    ::CloseHandle(inRead);
+    ::CloseHandle(outWrite);
+    process_ = info.hProcess;
+    input_ = inWrite;
+    output_ = outRead;
+#else
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     pid_ = ::fork();
@@ -80,7 +111,12 @@ class Driver {
     ::close(out[1]);
     input_ = in[1];
     output_ = out[0];
-    reader_ = std::thread([this] { readLines(); });
+#endif
+    if (readOutput) {
+      reader_ = std::thread([this] { readLines(); });
+    } else {
+      closeHandle(output_);
+    }
   }
   ~Driver() {
     closeInput();
@@ -89,7 +125,13 @@ class Driver {
 
   void send(const std::string& line) {
     const std::string bytes = line + "\n";
+#ifdef _WIN32
+    DWORD put = 0;
+    ASSERT_TRUE(::WriteFile(input_, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr));
+    ASSERT_EQ(put, bytes.size());
+#else
     ASSERT_EQ(::write(input_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+#endif
   }
   void send(const json& request) { send(request.dump()); }
 
@@ -112,20 +154,31 @@ class Driver {
     return all_;
   }
 
-  void closeInput() {
-    if (input_ >= 0) ::close(input_);
-    input_ = -1;
-  }
-  // Waits for the process to end (after closeInput) and returns its exit code.
+  void closeInput() { closeHandle(input_); }
+  // Waits for the process to end (after closeInput) and returns its exit code (-1 when a
+  // signal ended it).
   int exitCode() {
+#ifdef _WIN32
+    if (process_ != nullptr) {
+      ::WaitForSingleObject(process_, INFINITE);
+      DWORD code = 0;
+      ::GetExitCodeProcess(process_, &code);
+      code_ = static_cast<int>(code);
+      ::CloseHandle(process_);
+      process_ = nullptr;
+      if (reader_.joinable()) reader_.join();
+      closeHandle(output_);
+    }
+#else
     if (pid_ > 0) {
       int status = 0;
       ::waitpid(pid_, &status, 0);
       code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       pid_ = -1;
       if (reader_.joinable()) reader_.join();
-      ::close(output_);
+      closeHandle(output_);
     }
+#endif
     return code_;
   }
 
@@ -152,8 +205,13 @@ class Driver {
     std::string pending;
     char buffer[65536];
     for (;;) {
+#ifdef _WIN32
+      DWORD got = 0;
+      if (!::ReadFile(output_, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
+#else
       const ssize_t got = ::read(output_, buffer, sizeof buffer);
       if (got <= 0) break;
+#endif
       pending.append(buffer, static_cast<std::size_t>(got));
       for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
         const std::string line = pending.substr(0, nl);
@@ -170,9 +228,25 @@ class Driver {
     }
   }
 
+#ifdef _WIN32
+  using Handle = HANDLE;
+  static constexpr HANDLE kClosed = nullptr;
+  static void closeHandle(HANDLE& h) {
+    if (h != kClosed) ::CloseHandle(h);
+    h = kClosed;
+  }
+  HANDLE process_ = nullptr;
+#else
+  using Handle = int;
+  static constexpr int kClosed = -1;
+  static void closeHandle(int& fd) {
+    if (fd != kClosed) ::close(fd);
+    fd = kClosed;
+  }
   pid_t pid_ = -1;
-  int input_ = -1;
-  int output_ = -1;
+#endif
+  Handle input_ = kClosed;
+  Handle output_ = kClosed;
   int code_ = -1;
   std::thread reader_;
   std::mutex mutex_;
@@ -185,9 +259,11 @@ class DriverProtocol : public ::testing::Test {
  protected:
   void SetUp() override {
     // The stand-in opener appends each target to a file and exits.
-    const fs::path opener = bin / "xdg-open";
-    writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + openedLog.string() + "'\n");
-    fs::permissions(opener, fs::perms::owner_all);
+    if (!kWindows) {
+      const fs::path opener = bin / "xdg-open";
+      writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + openedLog.string() + "'\n");
+      fs::permissions(opener, fs::perms::owner_all);
+    }
     fs::create_directories(journal);
   }
 
@@ -205,7 +281,7 @@ class DriverProtocol : public ::testing::Test {
   }
 
   std::string open(Driver& driver) {
-    driver.send(json{{"id", "open"}, {"cmd", "choose"}, {"args", {{"mode", "open"}}}, {"dialog", journal.string()}});
+    driver.send(json{{"id", "open"}, {"cmd", "choose"}, {"args", {{"mode", "open"}}}, {"dialog", utf8(journal)}});
     const json answer = driver.answer("open");
     EXPECT_TRUE(answer.contains("ok")) << answer;
     return answer["ok"]["token"];
@@ -257,14 +333,14 @@ TEST_F(DriverProtocol, LinesThatAreNoRequest) {
 }
 
 TEST_F(DriverProtocol, AJournalSession) {
-  writeFile(journal / "Дни/2026-12-17.md", entryText("day\n"));
+  writeFile(journal / u8("Дни/2026-12-17.md"), entryText("day\n"));
   Driver driver(dataHome, bin);
 
   // A cancelled dialog answers null; the picked folder opens the journal.
   driver.send(json{{"id", 0}, {"cmd", "choose"}, {"args", {{"mode", "open"}}}, {"dialog", nullptr}});
   EXPECT_EQ(driver.answer(0), (json{{"id", 0}, {"ok", nullptr}}));
   const std::string token = open(driver);
-  EXPECT_EQ(readFile(dataHome / "app.nolvara.desktop" / "journal.json"), json(journal.string()).dump());
+  EXPECT_EQ(readFile(dataHome / "app.nolvara.desktop" / "journal.json"), json(utf8(journal)).dump());
 
   driver.send(json{{"id", 1}, {"cmd", "load"}, {"args", {{"token", token}, {"paths", json::array()}}}});
   const json loaded = driver.answer(1)["ok"];
@@ -278,7 +354,7 @@ TEST_F(DriverProtocol, AJournalSession) {
   driver.eventFor("Дни/2026-12-17.md");  // the program's own write is reported too
 
   // An outside edit reaches the protocol as an event with the token and the path.
-  writeFile(journal / "Дела/new.md", "outside");
+  writeFile(journal / u8("Дела/new.md"), "outside");
   const json event = driver.eventFor("Дела/new.md");
   EXPECT_EQ(event, (json{{"event", "journal-change"}, {"payload", json::array({token, json::array({"Дела/new.md"})})}}));
 
@@ -287,7 +363,9 @@ TEST_F(DriverProtocol, AJournalSession) {
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0]["text"], entryText("day\n"));
 
-  // show and link go through xdg-open on PATH.
+  // show and link go through xdg-open on PATH. (On Windows they go to the shell, which a
+  // test cannot stand in for; the command layer's own tests check what it is handed.)
+  if (!kWindows) {
   driver.send(json{{"id", 4}, {"cmd", "show"}, {"args", {{"token", token}, {"attachments", false}}}});
   EXPECT_EQ(driver.answer(4), (json{{"id", 4}, {"ok", nullptr}}));
   driver.send(json{{"id", 5}, {"cmd", "link"}, {"args", {{"index", 4}}}});
@@ -296,14 +374,15 @@ TEST_F(DriverProtocol, AJournalSession) {
   auto targets = opened(2);
   std::sort(targets.begin(), targets.end());
   ASSERT_EQ(targets.size(), 2u);
-  EXPECT_EQ(targets[0], journal.string());
+  EXPECT_EQ(targets[0], utf8(journal));
   EXPECT_EQ(targets[1].rfind("https://", 0), 0u);
+  }
 
   // Closing stops the watcher: a later outside change sends nothing, and guarded commands
   // answer "closed".
   driver.send(json{{"id", 6}, {"cmd", "choose"}, {"args", {{"mode", "close"}}}});
   EXPECT_EQ(driver.answer(6), (json{{"id", 6}, {"ok", nullptr}}));
-  writeFile(journal / "Дела/late.md", "late");
+  writeFile(journal / u8("Дела/late.md"), "late");
   driver.send(json{{"id", 7}, {"cmd", "load"}, {"args", {{"token", token}}}});
   EXPECT_EQ(driver.answer(7), (json{{"id", 7}, {"error", "closed"}}));
   driver.closeInput();
@@ -342,14 +421,29 @@ TEST_F(DriverProtocol, MainThreadCommandsAnswerInOrderAndEveryAnswerComesBeforeE
   }
   EXPECT_EQ(mainOrder, mainIds);
   EXPECT_EQ(written.size(), static_cast<std::size_t>(kCount) + 1);  // the writes and "open"
-  EXPECT_EQ(std::distance(fs::directory_iterator(journal / "Дела"), fs::directory_iterator{}), kCount);
+  EXPECT_EQ(std::distance(fs::directory_iterator(journal / u8("Дела")), fs::directory_iterator{}), kCount);
 }
 
 TEST_F(DriverProtocol, OpenerMissingFromPath) {
+  NOLVARA_SKIP_ON_WINDOWS("xdg-open on PATH is the Linux opener; Windows hands targets to the shell");
   fs::remove(bin / "xdg-open");
   Driver driver(dataHome, bin);
   driver.send(json{{"id", 1}, {"cmd", "link"}, {"args", {{"index", 0}}}});
   EXPECT_EQ(driver.answer(1), (json{{"id", 1}, {"error", "xdg-open was not found on PATH"}}));
+}
+
+// A reader that goes away (the window closed, a script ended) must not kill the driver: it
+// finishes every request and exits normally, where an unguarded SIGPIPE would end it.
+TEST_F(DriverProtocol, AReaderThatGoesAwayDoesNotEndTheDriver) {
+  Driver driver(dataHome, bin, /*readOutput=*/false);
+  driver.send(json{{"id", "open"}, {"cmd", "choose"}, {"args", {{"mode", "open"}}}, {"dialog", utf8(journal)}});
+  for (int i = 0; i < 20; ++i)
+    driver.send(json{{"id", i}, {"cmd", "write"},
+                     {"args", {{"token", "stale"}, {"files", json::array()}}}});
+  driver.closeInput();
+  EXPECT_EQ(driver.exitCode(), 0);
+  // The journal was opened although nobody read the answer.
+  EXPECT_EQ(readFile(dataHome / "app.nolvara.desktop" / "journal.json"), json(utf8(journal)).dump());
 }
 
 }  // namespace

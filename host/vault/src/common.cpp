@@ -1,9 +1,8 @@
 // Platform-independent helpers: UTF-8, UUIDs.
 
+#include "digest.hpp"
 #include "platform.hpp"
 #include "text.hpp"
-
-#include <openssl/evp.h>
 
 #include <cstring>
 
@@ -91,20 +90,9 @@ namespace nolvara::platform {
 
 // ---- SHA-256 --------------------------------------------------------------------------
 
-namespace {
-const EVP_MD* sha256Md() {
-  static const EVP_MD* md = [] {
-    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    return fetched ? fetched : EVP_sha256();
-  }();
-  return md;
-}
-}  // namespace
-
 void sha256HexInto(std::string_view bytes, char out[64]) noexcept {
   unsigned char digest[32];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, sha256Md(), nullptr);
+  detail::sha256Digest(bytes, digest);
   static constexpr char kDigits[] = "0123456789abcdef";
   for (int i = 0; i < 32; ++i) {
     out[2 * i] = kDigits[digest[i] >> 4];
@@ -232,5 +220,42 @@ std::atomic<FaultInjector*> gFaultInjector{nullptr};
 }
 void setFaultInjector(FaultInjector* injector) noexcept {
   detail::gFaultInjector.store(injector, std::memory_order_release);
+}
+
+namespace {
+thread_local const Folder* gCommandRoot = nullptr;
+}
+
+CommandRoot::CommandRoot(const Folder& root) noexcept : previous_(gCommandRoot) { gCommandRoot = &root; }
+CommandRoot::~CommandRoot() { gCommandRoot = previous_; }
+const Folder* CommandRoot::current() noexcept { return gCommandRoot; }
+
+const char* stepName(FsStep step) noexcept {
+  switch (step) {
+    case FsStep::CreateFolder: return "CreateFolder";
+    case FsStep::CreateTemp: return "CreateTemp";
+    case FsStep::WriteTemp: return "WriteTemp";
+    case FsStep::FlushTemp: return "FlushTemp";
+    case FsStep::CreateVersion: return "CreateVersion";
+    case FsStep::WriteVersion: return "WriteVersion";
+    case FsStep::FlushVersion: return "FlushVersion";
+    case FsStep::Rename: return "Rename";
+    case FsStep::FlushFolder: return "FlushFolder";
+    case FsStep::CreateCopy: return "CreateCopy";
+    case FsStep::WriteCopy: return "WriteCopy";
+    case FsStep::FlushCopy: return "FlushCopy";
+    case FsStep::RenameVersion: return "RenameVersion";
+    case FsStep::RenameCopy: return "RenameCopy";
+  }
+  return "?";
+}
+
+bool isTemporaryName(std::string_view name) noexcept {
+  if (name.size() != 10 || name.substr(0, 4) != ".tmp") return false;
+  for (char c : name.substr(4)) {
+    bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
 }
 }  // namespace nolvara::platform

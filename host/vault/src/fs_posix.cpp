@@ -4,9 +4,12 @@
 #include "fs.hpp"
 #include "platform.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
+#include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,38 +36,69 @@ NodeKind kindOfMode(mode_t mode) {
   return NodeKind::Other;
 }
 
-// Reads everything from fd into out. `known` is the size fstat gave (or nullopt): asking for
-// one byte more than that ends the common case in a single read, since a short read of a
-// regular file means its end; a file that grew meanwhile is read on to its end.
-bool readAll(int fd, std::string& out, std::optional<std::size_t> known) {
-  out.resize(known ? *known + 1 : 8192);
+// Reads everything from fd into out, at most kMaxReadBytes. `known` is the size fstat gave:
+// asking for one byte more than that ends the common case in a single read, since a short
+// read of a regular file means its end; a file that grew meanwhile is read on to its end, or
+// to the limit.
+Status readAll(int fd, std::string& out, std::size_t known) {
+  out.resize(known + 1);
   std::size_t have = 0;
   for (;;) {
     ssize_t got = ::read(fd, out.data() + have, out.size() - have);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return lastFailure();
     }
     if (got == 0) break;
     have += static_cast<std::size_t>(got);
-    if (known && have == *known && have < out.size()) break;
-    if (have == out.size()) out.resize(out.size() * 2);
+    if (have > kMaxReadBytes) return Failure{std::string(kTooLarge)};
+    if (have == known && have < out.size()) break;
+    if (have == out.size()) out.resize(std::min<std::size_t>(out.size() * 2, kMaxReadBytes + 1));
   }
   out.resize(have);
-  return true;
-}
-
-// Reads a whole open file; closes it.
-Status readAndClose(int fd, std::string& out) {
-  struct stat st {};
-  std::optional<std::size_t> known;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) known = static_cast<std::size_t>(st.st_size);
-  bool ok = readAll(fd, out, known);
-  int code = errno;
-  ::close(fd);
-  if (!ok) return osFailure(code);
   return done();
 }
+
+// Reads a whole open file that must be a regular file of at most kMaxReadBytes; closes it.
+// A device node or a pipe is refused before anything is read.
+Status readAndClose(int fd, std::string& out) {
+  struct stat st {};
+  Status status = done();
+  if (::fstat(fd, &st) != 0) {
+    status = lastFailure();
+  } else if (S_ISDIR(st.st_mode)) {
+    status = osFailure(EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    status = Failure{std::string(kNotRegularFile)};
+  } else if (static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes) {
+    status = Failure{std::string(kTooLarge)};
+  } else {
+    status = readAll(fd, out, static_cast<std::size_t>(st.st_size));
+  }
+  ::close(fd);
+  return status;
+}
+
+// A one-segment name as a C string, without a heap allocation for the usual short names.
+class CName {
+ public:
+  explicit CName(std::string_view name) {
+    if (name.size() < sizeof stack_) {
+      std::memcpy(stack_, name.data(), name.size());
+      stack_[name.size()] = '\0';
+      ptr_ = stack_;
+    } else {
+      heap_.assign(name);
+      ptr_ = heap_.c_str();
+    }
+  }
+  const char* c_str() const { return ptr_; }
+
+ private:
+  char stack_[256];
+  std::string heap_;
+  const char* ptr_;
+};
 
 Status injectedFailure(FsStep step, const std::filesystem::path& path) {
   if (auto code = detail::injected(step, path)) return osFailure(*code);
@@ -182,18 +216,7 @@ Result<FolderReader> FolderReader::open(const std::filesystem::path& folder) {
 }
 
 Status FolderReader::read(std::string_view name, std::string& out) const {
-  char stackName[512];
-  std::string heapName;
-  const char* cname;
-  if (name.size() < sizeof stackName) {
-    std::memcpy(stackName, name.data(), name.size());
-    stackName[name.size()] = '\0';
-    cname = stackName;
-  } else {
-    heapName.assign(name);
-    cname = heapName.c_str();
-  }
-  int fd = ::openat(fd_, cname, kOpenForReading | O_NOFOLLOW);
+  int fd = ::openat(fd_, CName(name).c_str(), kOpenForReading | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ELOOP) return Failure{"link"};
     return lastFailure();
@@ -219,6 +242,16 @@ ReadFile::~ReadFile() {
 Result<ReadFile> ReadFile::open(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), kOpenForReading);
   if (fd < 0) return lastFailure();
+  // Only a regular file is copied: a folder or a device would leave an empty or endless copy.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int code = errno;
+    bool folder = S_ISDIR(st.st_mode);
+    ::close(fd);
+    if (folder) return osFailure(EISDIR);
+    if (st.st_mode == 0) return osFailure(code);
+    return Failure{std::string(kNotRegularFile)};
+  }
   ReadFile file;
   file.fd_ = fd;
   return file;
@@ -281,13 +314,14 @@ Status createFolders(const std::filesystem::path& folder) {
 }
 
 WriteFile::WriteFile(WriteFile&& other) noexcept
-    : path_(std::move(other.path_)), role_(other.role_), fd_(other.fd_) {
+    : path_(std::move(other.path_)), name_(std::move(other.name_)), role_(other.role_), fd_(other.fd_) {
   other.fd_ = -1;
 }
 WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     path_ = std::move(other.path_);
+    name_ = std::move(other.name_);
     role_ = other.role_;
     fd_ = other.fd_;
     other.fd_ = -1;
@@ -298,19 +332,33 @@ WriteFile::~WriteFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-Result<WriteFile> WriteFile::createTemp(const std::filesystem::path& folder) {
+namespace {
+std::string randomTempName() {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6];
+  randomBytes(random, sizeof random);
+  std::string name = ".tmp";
+  for (unsigned char r : random) name += kAlphabet[r % 62];
+  return name;
+}
+
+FsStep createStep(WriteFile::Role role) {
+  return role == WriteFile::Role::Version ? FsStep::CreateVersion
+         : role == WriteFile::Role::Copy  ? FsStep::CreateCopy
+                                          : FsStep::CreateTemp;
+}
+}  // namespace
+
+Result<WriteFile> WriteFile::createTemp(const std::filesystem::path& folder) {
   if (auto status = injectedFailure(FsStep::CreateTemp, folder); !status) return std::move(status).takeFailure();
   for (int attempt = 0;; ++attempt) {
-    unsigned char random[6];
-    randomBytes(random, sizeof random);
-    std::string name = ".tmp";
-    for (unsigned char r : random) name += kAlphabet[r % 62];
+    std::string name = randomTempName();
     std::filesystem::path path = folder / name;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       WriteFile file;
       file.path_ = std::move(path);
+      file.name_ = std::move(name);
       file.role_ = Role::Temp;
       file.fd_ = fd;
       return file;
@@ -320,12 +368,12 @@ Result<WriteFile> WriteFile::createTemp(const std::filesystem::path& folder) {
 }
 
 Result<WriteFile> WriteFile::createNew(const std::filesystem::path& path, Role role) {
-  FsStep step = role == Role::Version ? FsStep::CreateVersion : role == Role::Copy ? FsStep::CreateCopy : FsStep::CreateTemp;
-  if (auto status = injectedFailure(step, path); !status) return std::move(status).takeFailure();
+  if (auto status = injectedFailure(createStep(role), path); !status) return std::move(status).takeFailure();
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return lastFailure();
   WriteFile file;
   file.path_ = path;
+  file.name_ = path.filename().native();
   file.role_ = role;
   file.fd_ = fd;
   return file;
@@ -352,7 +400,7 @@ Status WriteFile::writeAll(std::string_view bytes) {
 }
 
 Status WriteFile::flush() {
-  FsStep step = role_ == Role::Version ? FsStep::FlushVersion : FsStep::FlushTemp;
+  FsStep step = role_ == Role::Version ? FsStep::FlushVersion : role_ == Role::Copy ? FsStep::FlushCopy : FsStep::FlushTemp;
   if (auto status = injectedFailure(step, path_); !status) return status;
   // fdatasync writes the data and the size, which is all a later read depends on.
   if (::fdatasync(fd_) != 0) return lastFailure();
@@ -393,5 +441,305 @@ Status flushFolder(const std::filesystem::path& folder) {
 }
 
 void removeQuietly(const std::filesystem::path& path) noexcept { ::unlink(path.c_str()); }
+
+// ---- Folder ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+
+bool isReadOnlyFile(int dirFd, const char* name) {
+  struct stat st {};
+  return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+}  // namespace
+
+Folder::Folder(Folder&& other) noexcept
+    : path_(std::move(other.path_)), identity_(other.identity_), fd_(other.fd_) {
+  other.fd_ = -1;
+}
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    path_ = std::move(other.path_);
+    identity_ = other.identity_;
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+Folder::~Folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+bool Folder::isOpen() const noexcept { return fd_ >= 0; }
+
+Result<Folder> Folder::duplicate() const {
+  int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return lastFailure();
+  Folder copy;
+  copy.fd_ = fd;
+  copy.path_ = path_;
+  copy.identity_ = identity_;
+  return copy;
+}
+
+Result<Folder> Folder::openRoot(const std::filesystem::path& root) {
+  if (const Folder* checked = CommandRoot::current(); checked && checked->path() == root) return checked->duplicate();
+  int fd = ::open(root.c_str(), kOpenFolder);
+  if (fd < 0) return lastFailure();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int code = errno;
+    ::close(fd);
+    return osFailure(code);
+  }
+  Folder folder;
+  folder.fd_ = fd;
+  folder.path_ = root;
+  folder.identity_ = FolderIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+  return folder;
+}
+
+Result<std::optional<Folder>> Folder::child(std::string_view name) const {
+  CName cname(name);
+  int fd = ::openat(fd_, cname.c_str(), kOpenFolder | O_NOFOLLOW);
+  if (fd < 0) {
+    int code = errno;
+    if (code == ENOENT) return std::optional<Folder>();
+    // O_NOFOLLOW | O_DIRECTORY on a link gives ELOOP, or ENOTDIR on some kernels: ask.
+    if (code == ELOOP || code == ENOTDIR) {
+      struct stat st {};
+      if (::fstatat(fd_, cname.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        return Failure{"link"};
+      if (code == ELOOP) return Failure{"link"};
+    }
+    return osFailure(code);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int code = errno;
+    ::close(fd);
+    return osFailure(code);
+  }
+  Folder folder;
+  folder.fd_ = fd;
+  folder.path_ = path_ / std::filesystem::path(std::string(name));
+  folder.identity_ = FolderIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+  return std::optional<Folder>(std::move(folder));
+}
+
+Result<Folder> Folder::makeChild(std::string_view name) const {
+  auto existing = child(name);
+  if (!existing) return std::move(existing).takeFailure();
+  if (*existing) return std::move(**existing);
+  std::filesystem::path joined = path_ / std::filesystem::path(std::string(name));
+  if (auto status = injectedFailure(FsStep::CreateFolder, joined); !status) return std::move(status).takeFailure();
+  if (::mkdirat(fd_, CName(name).c_str(), 0777) != 0 && errno != EEXIST) return lastFailure();
+  // The new folder's name must survive a crash as well as what goes into it.
+  if (auto flushed = flush(); !flushed) return std::move(flushed).takeFailure();
+  auto made = child(name);
+  if (!made) return std::move(made).takeFailure();
+  if (!*made) return osFailure(ENOENT);  // removed again at once by someone else
+  return std::move(**made);
+}
+
+Result<NodeKind> Folder::lookup(std::string_view name) const {
+  struct stat st {};
+  if (::fstatat(fd_, CName(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return NodeKind::Missing;
+    return lastFailure();
+  }
+  return kindOfMode(st.st_mode);
+}
+
+Status Folder::read(std::string_view name, std::string& out) const {
+  int fd = ::openat(fd_, CName(name).c_str(), kOpenForReading | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ELOOP) return Failure{"link"};
+    return lastFailure();
+  }
+  return readAndClose(fd, out);
+}
+
+Result<std::optional<std::string>> Folder::readIfExists(std::string_view name) const {
+  int fd = ::openat(fd_, CName(name).c_str(), kOpenForReading | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    if (errno == ELOOP) return Failure{"link"};
+    return lastFailure();
+  }
+  std::string bytes;
+  if (auto status = readAndClose(fd, bytes); !status) return std::move(status).takeFailure();
+  return std::optional<std::string>(std::move(bytes));
+}
+
+Status Folder::list(const std::function<Status(const DirEntry&)>& visit) const {
+  // fdopendir takes the descriptor over: give it a copy opened afresh on the same folder.
+  int fd = ::openat(fd_, ".", kOpenFolder);
+  if (fd < 0) return lastFailure();
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    int code = errno;
+    ::close(fd);
+    return osFailure(code);
+  }
+  for (;;) {
+    errno = 0;
+    struct dirent* item = ::readdir(dir);
+    if (!item) {
+      int code = errno;
+      ::closedir(dir);
+      if (code != 0) return osFailure(code);
+      return done();
+    }
+    std::string_view name(item->d_name);
+    if (name == "." || name == "..") continue;
+    DirEntry entry;
+    entry.name = name;
+    entry.nameIsText = isValidUtf8(name);
+    switch (item->d_type) {
+      case DT_REG: entry.kind = NodeKind::File; break;
+      case DT_DIR: entry.kind = NodeKind::Folder; break;
+      case DT_LNK: entry.kind = NodeKind::Link; break;
+      case DT_UNKNOWN: {
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          int code = errno;
+          ::closedir(dir);
+          return osFailure(code);
+        }
+        entry.kind = kindOfMode(st.st_mode);
+        break;
+      }
+      default: entry.kind = NodeKind::Other; break;
+    }
+    Status status = visit(entry);
+    if (!status) {
+      ::closedir(dir);
+      return status;
+    }
+  }
+}
+
+Result<WriteFile> Folder::createTemp(WriteFile::Role role) const {
+  if (auto status = injectedFailure(createStep(role), path_); !status) return std::move(status).takeFailure();
+  for (int attempt = 0;; ++attempt) {
+    std::string name = randomTempName();
+    int fd = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      WriteFile file;
+      file.path_ = path_ / name;
+      file.name_ = std::move(name);
+      file.role_ = role;
+      file.fd_ = fd;
+      return file;
+    }
+    if (errno != EEXIST || attempt >= 1 << 16) return lastFailure();
+  }
+}
+
+void Folder::copyPermissions(WriteFile& file, std::string_view name) const noexcept {
+  struct stat st {};
+  if (file.fd_ < 0 || ::fstatat(fd_, CName(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+    return;
+  (void)::fchmod(file.fd_, st.st_mode & 07777);
+}
+
+Status Folder::renameNoReplace(std::string_view from, std::string_view to, FsStep step) const {
+  CName cfrom(from), cto(to);
+  if (auto status = injectedFailure(step, path_ / std::filesystem::path(std::string(to))); !status) return status;
+  if (::renameat2(fd_, cfrom.c_str(), fd_, cto.c_str(), RENAME_NOREPLACE) == 0) return done();
+  int code = errno;
+  if (code != EINVAL && code != ENOSYS && code != ENOTSUP) return osFailure(code);
+  // The file system cannot rename without replacing: a hard link fails when the name is taken.
+  if (::linkat(fd_, cfrom.c_str(), fd_, cto.c_str(), 0) != 0) return lastFailure();
+  ::unlinkat(fd_, cfrom.c_str(), 0);
+  return done();
+}
+
+Status Folder::renameReplace(std::string_view from, std::string_view to) const {
+  CName cfrom(from), cto(to);
+  if (auto status = injectedFailure(FsStep::Rename, path_ / std::filesystem::path(std::string(to))); !status)
+    return status;
+  if (isReadOnlyFile(fd_, cto.c_str())) return osFailure(EACCES);
+  if (::renameat(fd_, cfrom.c_str(), fd_, cto.c_str()) != 0) return lastFailure();
+  return done();
+}
+
+Result<Folder::Exchange> Folder::exchange(std::string_view from, std::string_view to) const {
+  CName cfrom(from), cto(to);
+  if (auto status = injectedFailure(FsStep::Rename, path_ / std::filesystem::path(std::string(to))); !status)
+    return std::move(status).takeFailure();
+  if (isReadOnlyFile(fd_, cto.c_str())) return osFailure(EACCES);
+  if (::renameat2(fd_, cfrom.c_str(), fd_, cto.c_str(), RENAME_EXCHANGE) == 0) return Exchange::Done;
+  int code = errno;
+  if (code == ENOENT) return Exchange::Missing;
+  if (code == EINVAL || code == ENOSYS || code == ENOTSUP) return Exchange::Unsupported;
+  return osFailure(code);
+}
+
+namespace {
+// A broken lease is announced with SIGIO, whose default action ends the process. Nothing in
+// this program uses SIGIO, so a default disposition is turned into "ignore" once, before the
+// first lease is taken: another program opening a displaced file for writing while it is being
+// compared must not end the program.
+void ignoreLeaseBreakSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction current {};
+    if (::sigaction(SIGIO, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+        !(current.sa_flags & SA_SIGINFO)) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      ::sigemptyset(&ignore.sa_mask);
+      ::sigaction(SIGIO, &ignore, nullptr);
+    }
+  });
+}
+}  // namespace
+
+bool Folder::removeIfUnchanged(std::string_view name, std::string_view expected) const {
+  ignoreLeaseBreakSignal();
+  CName cname(name);
+  int fd = ::openat(fd_, cname.c_str(), kOpenForReading | O_NOFOLLOW);
+  if (fd < 0) return false;
+  // A program that opened the file before it was displaced may still be writing into it: the
+  // lease is refused (EAGAIN) while anyone holds it open for writing.
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
+    ::close(fd);
+    return false;
+  }
+  std::string bytes;
+  int dup = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);  // readAndClose closes its descriptor; the lease stays
+  if (dup < 0) {
+    ::close(fd);
+    return false;
+  }
+  bool same = readAndClose(dup, bytes).ok() && bytes == expected;
+  bool removed = same && ::unlinkat(fd_, cname.c_str(), 0) == 0;
+  (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+  ::close(fd);
+  return removed;
+}
+
+Status Folder::remove(std::string_view name) const {
+  if (::unlinkat(fd_, CName(name).c_str(), 0) != 0) return lastFailure();
+  return done();
+}
+
+bool Folder::removeIfOlder(std::string_view name, long long before) const noexcept {
+  CName cname(name);
+  struct stat st {};
+  if (::fstatat(fd_, cname.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (static_cast<long long>(st.st_mtim.tv_sec) >= before) return false;
+  return ::unlinkat(fd_, cname.c_str(), 0) == 0;
+}
+
+Status Folder::flush() const {
+  if (auto status = injectedFailure(FsStep::FlushFolder, path_); !status) return status;
+  if (::fsync(fd_) != 0) return lastFailure();
+  return done();
+}
 
 }  // namespace nolvara::platform

@@ -1,7 +1,10 @@
 // Linux implementation of the platform layer.
 
+#include "digest.hpp"
 #include "platform.hpp"
 #include "text.hpp"
+
+#include <openssl/evp.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -42,6 +45,19 @@ std::optional<std::string> pathToUtf8(const std::filesystem::path& path) {
 }
 
 std::string pathToUtf8Lossy(const std::filesystem::path& path) { return vault::text::lossyUtf8(path.native()); }
+
+namespace detail {
+
+void sha256Digest(std::string_view bytes, unsigned char out[32]) noexcept {
+  static const EVP_MD* md = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched ? fetched : EVP_sha256();
+  }();
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), out, &length, md, nullptr);
+}
+
+}  // namespace detail
 
 void randomBytes(void* out, std::size_t size) {
   auto* bytes = static_cast<unsigned char*>(out);

@@ -1,5 +1,6 @@
 // Windows implementation of the platform layer (built only on Windows).
 
+#include "digest.hpp"
 #include "platform.hpp"
 #include "text.hpp"
 #include "win_util.hpp"
@@ -7,6 +8,8 @@
 #include <bcrypt.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -44,6 +47,31 @@ void randomBytes(void* out, std::size_t size) {
                                       BCRYPT_USE_SYSTEM_PREFERRED_RNG);
   if (status != 0) throw std::system_error(static_cast<int>(status), std::system_category(), "BCryptGenRandom");
 }
+
+namespace detail {
+
+// BCrypt's SHA-256 provider, opened once (a thread-safe static) and used from every thread;
+// the hash objects are per call.
+void sha256Digest(std::string_view bytes, unsigned char out[32]) noexcept {
+  static const BCRYPT_ALG_HANDLE algorithm = [] {
+    BCRYPT_ALG_HANDLE handle = nullptr;
+    if (::BCryptOpenAlgorithmProvider(&handle, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) handle = nullptr;
+    return handle;
+  }();
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  bool ok = algorithm && ::BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0;
+  // BCryptHashData takes at most 4 GiB per call.
+  while (ok && !bytes.empty()) {
+    ULONG chunk = static_cast<ULONG>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    ok = ::BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())), chunk, 0) == 0;
+    bytes.remove_prefix(chunk);
+  }
+  ok = ok && ::BCryptFinishHash(hash, out, 32, 0) == 0;
+  if (hash) ::BCryptDestroyHash(hash);
+  if (!ok) std::fill(out, out + 32, 0);  // never expected: the provider is part of the system
+}
+
+}  // namespace detail
 
 // ---- Folders -----------------------------------------------------------------------------
 
@@ -86,6 +114,11 @@ Result<FolderHandle> FolderHandle::open(const std::filesystem::path& folder) {
     ::CloseHandle(handle);
     return Failure{text};
   }
+  // Backup semantics open files as well as folders: a file is refused as Linux refuses it.
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ::CloseHandle(handle);
+    return Failure{osErrorText(ERROR_DIRECTORY)};
+  }
   FolderHandle result;
   result.handle_ = handle;
   result.identity_ = FolderIdentity{info.dwVolumeSerialNumber,
@@ -114,8 +147,13 @@ Result<std::filesystem::path> canonicalPath(const std::filesystem::path& path) {
     }
     if (length < buffer.size()) {
       ::CloseHandle(handle);
-      // Extended-length form: \\?\C:\... or \\?\UNC\server\share\...
-      return std::filesystem::path(std::wstring(buffer.data(), length));
+      // The system answers in extended-length form (\\?\C:\... or \\?\UNC\server\share\...),
+      // which the standard library does not count as absolute and people do not write: the
+      // usual form is kept, shown and handed to other programs.
+      std::wstring_view text(buffer.data(), length);
+      if (text.substr(0, 8) == L"\\\\?\\UNC\\") return std::filesystem::path(L"\\\\" + std::wstring(text.substr(8)));
+      if (text.substr(0, 4) == L"\\\\?\\") text.remove_prefix(4);
+      return std::filesystem::path(std::wstring(text));
     }
     buffer.resize(length + 1);
   }
@@ -138,7 +176,21 @@ Status checkLocal(const std::filesystem::path& canonical) {
   return Failure{"local"};
 }
 
+namespace {
+std::mutex gTestDataMutex;
+std::filesystem::path gTestDataFolder;
+}  // namespace
+
+void setLocalDataFolderForTesting(const std::filesystem::path& folder) {
+  std::lock_guard lock(gTestDataMutex);
+  gTestDataFolder = folder;
+}
+
 Result<std::filesystem::path> localDataFolder() {
+  {
+    std::lock_guard lock(gTestDataMutex);
+    if (!gTestDataFolder.empty()) return gTestDataFolder;
+  }
   PWSTR path = nullptr;
   HRESULT result = ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &path);
   if (FAILED(result) || !path) {

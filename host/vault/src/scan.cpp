@@ -2,6 +2,7 @@
 
 #include "fs.hpp"
 #include "text.hpp"
+#include "tree.hpp"
 #include "vault.hpp"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // them in order and reads their files.
 class Pipeline {
  public:
-  explicit Pipeline(std::array<platform::FolderReader, 8>& readers) : readers_(readers) {}
+  explicit Pipeline(std::array<platform::Folder, 8>& readers) : readers_(readers) {}
 
   void publish(std::unique_ptr<Block> block) {
     {
@@ -99,7 +100,7 @@ class Pipeline {
       std::string_view name = std::string_view(job.path).substr(job.nameOffset);
       Status read = readers_[job.folder].read(name, record.text);
       if (!read) {
-        block.failure = std::move(read).takeFailure();
+        block.failure = tree::completed(std::move(read).takeFailure(), job.path);
         return false;
       }
       if (!platform::isValidUtf8(record.text)) {
@@ -119,7 +120,7 @@ class Pipeline {
     }
   }
 
-  std::array<platform::FolderReader, 8>& readers_;
+  std::array<platform::Folder, 8>& readers_;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::vector<std::unique_ptr<Block>> blocks_;
@@ -137,8 +138,10 @@ unsigned chooseThreads(const ScanOptions& options) {
 
 }  // namespace
 
-Result<std::vector<FileRecord>> scan(const Path& root, const ScanOptions& options) {
-  std::array<platform::FolderReader, 8> readers;
+Result<std::vector<FileRecord>> scan(const Path& rootPath, const ScanOptions& options) {
+  auto root = platform::Folder::openRoot(rootPath);
+  if (!root) return std::move(root).takeFailure();
+  std::array<platform::Folder, 8> readers;
   Pipeline pipeline(readers);
   const unsigned threads = chooseThreads(options);
   std::vector<std::jthread> pool;
@@ -161,30 +164,21 @@ Result<std::vector<FileRecord>> scan(const Path& root, const ScanOptions& option
 
   for (std::uint32_t k = 0; k < kKindFolders.size(); ++k) {
     const std::string_view kind = kKindFolders[k];
-    auto folder = safeJoin(root, kind);
+    // Opened by handle without following a link: a kind folder that is a link gives "link".
+    auto folder = root->child(kind);
     if (!folder) {
       tail = std::move(folder).takeFailure();
       break;
     }
-    auto exists = platform::lookupFollow(*folder);
-    if (!exists) {
-      tail = std::move(exists).takeFailure();
-      break;
-    }
-    if (*exists == platform::NodeKind::Missing) continue;
+    if (!*folder) continue;
     // Set before any block with this folder's files is published; readers only ever touch the
     // readers of folders listed before.
-    std::optional<Failure> unreadable;
-    if (auto reader = platform::FolderReader::open(*folder))
-      readers[k] = std::move(*reader);
-    else
-      unreadable = std::move(reader).takeFailure();
+    readers[k] = std::move(**folder);
 
-    Status listing = platform::listFolder(*folder, [&](const platform::DirEntry& entry) -> Status {
+    Status listing = readers[k].list([&](const platform::DirEntry& entry) -> Status {
       if (!entry.nameIsText) return fail(std::string(kPath));
       if (entry.kind != platform::NodeKind::File || !text::endsWith(entry.name, ".md")) return done();
       if (!segmentAllowed(entry.name)) return fail(std::string(kPath));
-      if (unreadable) return std::move(*unreadable);
       Job job;
       job.folder = k;
       job.nameOffset = static_cast<std::uint32_t>(kind.size() + 1);
@@ -221,13 +215,17 @@ Result<std::vector<FileRecord>> scan(const Path& root, const ScanOptions& option
   return records;
 }
 
-Result<std::vector<FileRecord>> changed(const Path& root, const std::vector<std::string>& paths) {
+Result<std::vector<FileRecord>> changed(const Path& rootPath, const std::vector<std::string>& paths) {
   std::vector<FileRecord> records;
+  if (paths.empty()) return records;
+  auto root = platform::Folder::openRoot(rootPath);
+  if (!root) return std::move(root).takeFailure();
   records.reserve(paths.size());
   for (const std::string& relative : paths) {
-    auto absolute = entryPath(root, relative);
-    if (!absolute) return std::move(absolute).takeFailure();
-    auto bytes = platform::readFileIfExists(*absolute);
+    if (!isEntryPathShape(relative)) return fail(std::string(kPath));
+    std::size_t slash = relative.find('/');
+    auto bytes = tree::readEntry(*root, std::string_view(relative).substr(0, slash),
+                                 std::string_view(relative).substr(slash + 1), relative);
     if (!bytes) return std::move(bytes).takeFailure();
     if (!*bytes) continue;  // gone: the interface reads the absence
     if (!platform::isValidUtf8(**bytes)) return fail(std::string(kNotUtf8));

@@ -29,7 +29,7 @@ TEST_P(EveryStep, LeavesThePreviousContentAndAnswersTheFailure) {
   const StepCase& c = GetParam();
   std::string old = entryText(kUidA, "previous");
   if (c.existing) put("Дела/a.md", old);
-  platform::FailNth fault(c.step, 1, EIO);
+  platform::FailNth fault(c.step, 1, os::kIo);
   platform::ScopedFaultInjector scoped(fault);
   std::optional<std::string> hash;
   if (c.existing) hash = contentHash(old);
@@ -47,7 +47,7 @@ TEST_P(EveryStep, LeavesThePreviousContentAndAnswersTheFailure) {
     EXPECT_TRUE(versions(upper(kUidA)).empty());
 }
 
-const std::string kEio = "Input/output error (os error 5)";
+const std::string kEio = osText(os::kIo);
 
 INSTANTIATE_TEST_SUITE_P(
     WritingPass, EveryStep,
@@ -60,17 +60,17 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{FsStep::Rename, true, "failed to persist temporary file: " + kEio}));
 
 TEST_F(Faults, DiskFullWhileWriting) {
-  platform::FailNth fault(FsStep::WriteTemp, 1, ENOSPC);
+  platform::FailNth fault(FsStep::WriteTemp, 1, os::kNoSpace);
   platform::ScopedFaultInjector scoped(fault);
   EXPECT_EQ(write(root(), {WriteRecord{"Дни/d.md", entryText(kUidA), {}}}).failure(),
-            "No space left on device (os error 28)");
+            osText(os::kNoSpace));
 }
 
 TEST_F(Faults, SecondFileFailingLeavesTheFirstWrittenWithItsVersion) {
   std::string a = entryText(kUidA, "a0"), b = entryText(kUidB, "b0");
   put("Дела/a.md", a);
   put("Дела/b.md", b);
-  platform::FailNth fault(FsStep::FlushTemp, 2, EIO);
+  platform::FailNth fault(FsStep::FlushTemp, 2, os::kIo);
   platform::ScopedFaultInjector scoped(fault);
   auto answer = write(root(), {WriteRecord{"Дела/a.md", entryText(kUidA, "a1"), contentHash(a)},
                                WriteRecord{"Дела/b.md", entryText(kUidB, "b1"), contentHash(b)}});
@@ -130,7 +130,7 @@ TEST_F(Faults, NewFileAppearingAtTheLastMomentIsNotReplaced) {
   Hook hook(FsStep::Rename, 1, [&] { put("Дела/a.md", "someone else's"); });
   platform::ScopedFaultInjector scoped(hook);
   EXPECT_EQ(write(root(), {WriteRecord{"Дела/a.md", entryText(kUidA), {}}}).failure(),
-            "failed to persist temporary file: File exists (os error 17)");
+            "failed to persist temporary file: " + osText(os::kAlreadyExists));
   EXPECT_EQ(get("Дела/a.md"), "someone else's");
   expectOnlyEntryFiles("Дела");
 }
@@ -145,12 +145,12 @@ TEST_F(Faults, NewFileAppearingBeforeTheSecondCheckConflicts) {
 TEST_F(Faults, AttachmentFolderAndCopyFailures) {
   put("outside/file.bin", "data");
   {
-    platform::FailNth fault(FsStep::CreateFolder, 1, EACCES);
+    platform::FailNth fault(FsStep::CreateFolder, 1, os::kAccessDenied);
     platform::ScopedFaultInjector scoped(fault);
-    EXPECT_EQ(attachCopy(root(), at("outside/file.bin")).failure(), "Permission denied (os error 13)");
+    EXPECT_EQ(attachCopy(root(), at("outside/file.bin")).failure(), osText(os::kAccessDenied));
   }
   {
-    platform::FailNth fault(FsStep::WriteCopy, 1, EIO);
+    platform::FailNth fault(FsStep::WriteCopy, 1, os::kIo);
     platform::ScopedFaultInjector scoped(fault);
     EXPECT_EQ(attachCopy(root(), at("outside/file.bin")).failure(), kEio);
   }

@@ -73,18 +73,37 @@ TEST_F(History, NeverReplacedOrNoFolder) {
 
 TEST_F(History, OnlyMdFilesAreListed) {
   std::string folder = "История/" + upper(kUidA) + "/";
-  put(folder + "1700000000000-x.md", "v");
-  put(folder + "notes.txt", "no");
-  put(folder + "1700000000001-y.MD", "no");
+  const std::string v = entryText(kUidA, "v");
+  put(folder + "1700000000000-x.md", v);
+  put(folder + "notes.txt", v);
+  put(folder + "1700000000001-y.MD", v);
   auto records = history(root(), kUidA);
   ASSERT_TRUE(records.ok());
   ASSERT_EQ(records->size(), 1u);
-  EXPECT_EQ((*records)[0], (FileRecord{"1700000000000-x.md", "v", contentHash("v")}));
+  EXPECT_EQ((*records)[0], (FileRecord{"1700000000000-x.md", v, contentHash(v)}));
+}
+
+// Only whole versions of this entry are offered: an empty or cut-off file under a version name
+// (left by a crash of an older build), another entry's text, or something that is no file.
+TEST_F(History, SkipsWhatIsNoWholeVersionOfTheEntry) {
+  std::string folder = "История/" + upper(kUidA) + "/";
+  const std::string whole = entryText(kUidA, "whole");
+  put(folder + "1700000000005-whole.md", whole);
+  put(folder + "1700000000004-empty.md", "");
+  put(folder + "1700000000003-cut.md", whole.substr(0, 20));
+  put(folder + "1700000000002-other.md", entryText(kUidB));
+  put(folder + "1700000000001-bytes.md", "ÿþ");
+  fs::create_directories(at(folder + "1700000000000-folder.md"));
+  if (!nolvara::testing::kWindows) makeNamedPipe(at(folder + "1699999999999-pipe.md"));
+  auto records = history(root(), kUidA);
+  ASSERT_TRUE(records.ok()) << records.failure();
+  ASSERT_EQ(records->size(), 1u);
+  EXPECT_EQ((*records)[0], (FileRecord{"1700000000005-whole.md", whole, contentHash(whole)}));
 }
 
 TEST_F(History, SortIsDescendingByteOrder) {
   std::string folder = "История/" + upper(kUidA) + "/";
-  for (std::string n : {"999-a.md", "1000-a.md", "1000-b.md", "1000-.md"}) put(folder + n, n);
+  for (std::string n : {"999-a.md", "1000-a.md", "1000-b.md", "1000-.md"}) put(folder + n, entryText(kUidA, n));
   auto records = history(root(), kUidA);
   ASSERT_TRUE(records.ok());
   std::vector<std::string> order;
@@ -97,24 +116,19 @@ TEST_F(History, Failures) {
             "invalid character: expected an optional prefix of `urn:uuid:` followed by [0-9a-fA-F-], found `n` at 1");
   EXPECT_EQ(history(root(), "0000-1111").failure(), "invalid group count: expected 5, found 2");
   std::string folder = "История/" + upper(kUidA) + "/";
-  fs::create_directories(at(folder + "sub.md"));
-  EXPECT_EQ(history(root(), kUidA).failure(), "Is a directory (os error 21)");
-  fs::remove(at(folder + "sub.md"));
-  put(folder + "1-a.md", "\xFF");
-  EXPECT_EQ(history(root(), kUidA).failure(), "stream did not contain valid UTF-8");
-  fs::remove(at(folder + "1-a.md"));
   put(folder + "bad:name.md", "x");
   EXPECT_EQ(history(root(), kUidA).failure(), "path");
   fs::remove(at(folder + "bad:name.md"));
   fs::create_directory(at("elsewhere"));
   fs::remove_all(at("История"));
-  fs::create_directory_symlink(at("elsewhere"), at("История"));
+  NOLVARA_LINK_OR_SKIP(at("elsewhere"), at("История"), true);
   EXPECT_EQ(history(root(), kUidA).failure(), "link");
 }
 
 // `history` runs on the window's thread: a named pipe among the versions must not stop it.
 TEST_F(History, NamedPipeAmongTheVersionsDoesNotBlock) {
   const std::string pipe = "История/" + upper(kUidA) + "/1-pipe.md";
+  NOLVARA_NEEDS_NAMED_PIPES();
   makeNamedPipe(at(pipe));
   Result<std::vector<FileRecord>> answer = fail("not run");
   EXPECT_TRUE(returnsDespiteANamedPipe(at(pipe), [&] { answer = history(root(), kUidA); }));
@@ -122,9 +136,10 @@ TEST_F(History, NamedPipeAmongTheVersionsDoesNotBlock) {
 
 TEST_F(History, NameThatIsNotUnicodeIsReadUnderItsLossyName) {
   std::string folder = "История/" + upper(kUidA) + "/";
-  put(folder + "1-\xFF.md", "x");
+  put(folder + "1-\xFF.md", entryText(kUidA));
+  NOLVARA_SKIP_WHEN_NOT_STORED(folder + "1-\xFF.md");
   // The lossy name names no file.
-  EXPECT_EQ(history(root(), kUidA).failure(), "No such file or directory (os error 2)");
+  EXPECT_EQ(history(root(), kUidA).failure(), osText(os::kNotFound));
 }
 
 TEST_F(History, TwoReplacementsInOneMillisecondKeepBothVersions) {

@@ -22,7 +22,7 @@ TEST_F(Import, NoteAnswersNameWithExtensionAndText) {
 TEST_F(Import, NoteFailures) {
   put("outside/1251.md", "\xCF\xF0\xE8\xE2\xE5\xF2");
   EXPECT_EQ(importNote(at("outside/1251.md")).failure(), "stream did not contain valid UTF-8");
-  EXPECT_EQ(importNote(at("outside/none.md")).failure(), "No such file or directory (os error 2)");
+  EXPECT_EQ(importNote(at("outside/none.md")).failure(), osText(os::kNotFound));
 }
 
 TEST_F(Import, AttachmentCopiesUnderAFreshName) {
@@ -41,6 +41,7 @@ TEST_F(Import, AttachmentCopiesUnderAFreshName) {
 }
 
 TEST_F(Import, AttachmentNameIsSanitised) {
+  NOLVARA_SKIP_ON_WINDOWS("Windows file names cannot hold ':' or tabs, so there is no such file to attach");
   put("outside/a:b\tc.txt", "x");
   auto answer = attachCopy(root(), at("outside/a:b\tc.txt"));
   ASSERT_TRUE(answer.ok()) << answer.failure();
@@ -55,10 +56,10 @@ TEST_F(Import, AttachmentNameEndingInDot) {
 }
 
 TEST_F(Import, AttachmentFailures) {
-  EXPECT_EQ(attachCopy(root(), at("outside/missing.png")).failure(), "No such file or directory (os error 2)");
+  EXPECT_EQ(attachCopy(root(), at("outside/missing.png")).failure(), osText(os::kPathNotFound));
   fs::create_directory(at("elsewhere"));
   fs::remove_all(at("Вложения"));
-  fs::create_directory_symlink(at("elsewhere"), at("Вложения"));
+  NOLVARA_LINK_OR_SKIP(at("elsewhere"), at("Вложения"), true);
   put("outside/x.png", "x");
   EXPECT_EQ(attachCopy(root(), at("outside/x.png")).failure(), "link");
 }

@@ -11,8 +11,22 @@ namespace nolvara::vault::testing {
 namespace {
 
 TEST(OsErrors, RustLikeForm) {
+#ifdef _WIN32
+  // The system's own message (FormatMessage) without its line break, then the code.
+  for (int code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_DIRECTORY}) {
+    wchar_t buffer[512];
+    DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                    static_cast<DWORD>(code), 0, buffer, 512, nullptr);
+    ASSERT_GT(length, 0u) << code;
+    std::wstring wide(buffer, length);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n')) wide.pop_back();
+    EXPECT_EQ(platform::osErrorText(code), utf8(fs::path(wide)) + " (os error " + std::to_string(code) + ")");
+  }
+  EXPECT_EQ(platform::osErrorText(0x12345), "Unknown error (os error 74565)");
+#else
   EXPECT_EQ(platform::osErrorText(ENOENT), "No such file or directory (os error 2)");
   EXPECT_EQ(platform::osErrorText(EACCES), "Permission denied (os error 13)");
+#endif
 }
 
 class Platform : public TempJournal {};
@@ -26,7 +40,7 @@ TEST_F(Platform, FolderIdentityFollowsTheFolderNotThePath) {
   EXPECT_EQ(*platform::folderIdentity(at("j")), handle->identity());
   // Renamed: the old path is gone.
   fs::rename(at("j"), at("moved"));
-  EXPECT_EQ(platform::folderIdentity(at("j")).failure(), "No such file or directory (os error 2)");
+  EXPECT_EQ(platform::folderIdentity(at("j")).failure(), osText(os::kNotFound));
   EXPECT_EQ(*platform::folderIdentity(at("moved")), handle->identity());
   // Another folder under the old path is another folder.
   fs::create_directory(at("j"));
@@ -34,7 +48,7 @@ TEST_F(Platform, FolderIdentityFollowsTheFolderNotThePath) {
   ASSERT_TRUE(other.ok());
   EXPECT_NE(*other, handle->identity());
   put("file", "x");
-  EXPECT_EQ(platform::folderIdentity(at("file")).failure(), "Not a directory (os error 20)");
+  EXPECT_EQ(platform::folderIdentity(at("file")).failure(), osText(os::kNotAFolder));
 }
 
 TEST_F(Platform, HandleMovesAndCloses) {
@@ -48,21 +62,35 @@ TEST_F(Platform, HandleMovesAndCloses) {
 
 TEST_F(Platform, CanonicalPath) {
   fs::create_directories(at("real/inner"));
-  fs::create_directory_symlink(at("real"), at("link"));
-  auto canonical = platform::canonicalPath(at("link/inner/../inner"));
-  ASSERT_TRUE(canonical.ok());
-  EXPECT_EQ(*canonical, at("real/inner"));
-  EXPECT_EQ(platform::canonicalPath(at("gone")).failure(), "No such file or directory (os error 2)");
+  // The usual absolute form (on Windows C:\..., never \\?\C:\...), which the standard
+  // library calls absolute and people recognise.
+  auto plain = platform::canonicalPath(at("real/inner/../inner"));
+  ASSERT_TRUE(plain.ok()) << plain.failure();
+  EXPECT_EQ(*plain, at("real/inner"));
+  EXPECT_TRUE(plain->is_absolute());
+  EXPECT_EQ(utf8(*plain).find("\\\\?\\"), std::string::npos);
+  EXPECT_EQ(platform::canonicalPath(at("gone")).failure(), osText(os::kNotFound));
   EXPECT_TRUE(platform::isExistingFolder(at("real")));
   put("f", "x");
   EXPECT_FALSE(platform::isExistingFolder(at("f")));
   EXPECT_FALSE(platform::isExistingFolder("relative"));
+  NOLVARA_LINK_OR_SKIP(at("real"), at("link"), true);
+  auto canonical = platform::canonicalPath(at("link/inner/../inner"));
+  ASSERT_TRUE(canonical.ok());
+  EXPECT_EQ(*canonical, at("real/inner"));
 }
 
 TEST_F(Platform, LocalRuleOnThisMachine) {
   EXPECT_TRUE(platform::checkLocal(root()).ok());
+#ifdef _WIN32
+  for (const wchar_t* path : {L"C:\\", L"\\\\?\\C:\\Users", L"d:/journal"})
+    EXPECT_TRUE(platform::checkLocal(path).ok()) << utf8(path);
+  for (const wchar_t* path : {L"\\\\server\\share\\j", L"\\\\?\\UNC\\server\\share", L"\\\\.\\PhysicalDrive0", L"relative"})
+    EXPECT_EQ(platform::checkLocal(path).failure(), "local") << utf8(path);
+#else
   for (const char* device : {"/dev", "/dev/shm", "/proc/self", "/sys/kernel"})
     EXPECT_EQ(platform::checkLocal(device).failure(), "local") << device;
+#endif
 }
 
 const std::string kMounts =
@@ -103,23 +131,24 @@ TEST(LocalRule, FromTheMountTable) {
 }
 
 TEST(LocalData, FromTheEnvironment) {
+  NOLVARA_SKIP_ON_WINDOWS("Windows names the folder from the shell, not from the environment");
   const char* savedXdg = std::getenv("XDG_DATA_HOME");
   std::string xdg = savedXdg ? savedXdg : "";
-  ::setenv("XDG_DATA_HOME", "/tmp/xdg-here", 1);
+  nolvara::testing::setEnv("XDG_DATA_HOME", "/tmp/xdg-here");
   EXPECT_EQ(*platform::localDataFolder(), fs::path("/tmp/xdg-here"));
-  ::setenv("XDG_DATA_HOME", "relative", 1);
-  ::setenv("HOME", ::getenv("HOME") ? ::getenv("HOME") : "/root", 1);
+  nolvara::testing::setEnv("XDG_DATA_HOME", "relative");
+  nolvara::testing::setEnv("HOME", ::getenv("HOME") ? ::getenv("HOME") : "/root");
   EXPECT_EQ(*platform::localDataFolder(), fs::path(::getenv("HOME")) / ".local" / "share");
   if (savedXdg)
-    ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    nolvara::testing::setEnv("XDG_DATA_HOME", xdg);
   else
-    ::unsetenv("XDG_DATA_HOME");
+    nolvara::testing::unsetEnv("XDG_DATA_HOME");
 }
 
 TEST_F(Platform, RenameNoReplaceNeverReplaces) {
   put("a", "A");
   put("b", "B");
-  EXPECT_EQ(platform::renameNoReplace(at("a"), at("b")).failure(), "File exists (os error 17)");
+  EXPECT_EQ(platform::renameNoReplace(at("a"), at("b")).failure(), osText(os::kAlreadyExists));
   EXPECT_EQ(get("b"), "B");
   EXPECT_TRUE(platform::renameNoReplace(at("a"), at("c")).ok());
   EXPECT_EQ(get("c"), "A");
@@ -133,7 +162,7 @@ TEST_F(Platform, TemporaryFileNames) {
   for (int i = 0; i < 50; ++i) {
     auto file = platform::WriteFile::createTemp(root());
     ASSERT_TRUE(file.ok()) << file.failure();
-    std::string name = file->path().filename().string();
+    std::string name = utf8(file->path().filename());
     ASSERT_EQ(name.size(), 10u);
     EXPECT_EQ(name.substr(0, 4), ".tmp");
     for (char c : name.substr(4)) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << name;
@@ -145,20 +174,20 @@ TEST_F(Platform, TemporaryFileNames) {
 TEST_F(Platform, CreateNewNeverOverwrites) {
   put("v.md", "kept");
   EXPECT_EQ(platform::WriteFile::createNew(at("v.md"), platform::WriteFile::Role::Version).failure(),
-            "File exists (os error 17)");
+            osText(os::kFileExists));
   EXPECT_EQ(get("v.md"), "kept");
 }
 
 TEST_F(Platform, FolderReaderDoesNotFollowLinks) {
   put("f/a.md", "A");
-  fs::create_symlink(at("f/a.md"), at("f/link.md"));
+  NOLVARA_LINK_OR_SKIP(at("f/a.md"), at("f/link.md"), false);
   auto reader = platform::FolderReader::open(at("f"));
   ASSERT_TRUE(reader.ok());
   std::string text;
   ASSERT_TRUE(reader->read("a.md", text).ok());
   EXPECT_EQ(text, "A");
   EXPECT_EQ(reader->read("link.md", text).failure(), "link");
-  EXPECT_EQ(reader->read("none.md", text).failure(), "No such file or directory (os error 2)");
+  EXPECT_EQ(reader->read("none.md", text).failure(), osText(os::kNotFound));
   put("f/empty.md", "");
   ASSERT_TRUE(reader->read("empty.md", text).ok());
   EXPECT_EQ(text, "");
@@ -172,8 +201,8 @@ TEST_F(Platform, CreateFolders) {
   EXPECT_TRUE(platform::createFolders(at("a/b/c")).ok());
   EXPECT_TRUE(platform::createFolders(at("a/b/c")).ok());
   put("file", "x");
-  EXPECT_EQ(platform::createFolders(at("file")).failure(), "File exists (os error 17)");
-  EXPECT_EQ(platform::createFolders(at("file/sub")).failure(), "Not a directory (os error 20)");
+  EXPECT_EQ(platform::createFolders(at("file")).failure(), osText(os::kAlreadyExists));
+  EXPECT_EQ(platform::createFolders(at("file/sub")).failure(), osText(os::kNotAFolder));
 }
 
 }  // namespace

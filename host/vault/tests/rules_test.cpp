@@ -47,7 +47,7 @@ class PathRules : public TempJournal {};
 
 TEST_F(PathRules, SafeJoinRefusesLinksAndBadSegments) {
   fs::create_directory(at("Дни"));
-  fs::create_directory_symlink(at("Дни"), at("Ссылка"));
+  NOLVARA_LINK_OR_SKIP(at("Дни"), at("Ссылка"), true);
   EXPECT_EQ(safeJoin(root(), "Ссылка/a.md").failure(), "link");
   EXPECT_EQ(safeJoin(root(), "Дни//a.md").failure(), "path");
   EXPECT_EQ(safeJoin(root(), "/Дни").failure(), "path");
@@ -60,7 +60,7 @@ TEST_F(PathRules, SafeJoinRefusesLinksAndBadSegments) {
 
 TEST_F(PathRules, SafeJoinReportsOtherLookupFailures) {
   put("файл", "x");
-  EXPECT_EQ(safeJoin(root(), "файл/a.md").failure(), "Not a directory (os error 20)");
+  EXPECT_EQ(safeJoin(root(), "файл/a.md").failure(), osText(os::kNotAFolder));
 }
 
 TEST_F(PathRules, EntryPathCheck) {
@@ -73,7 +73,7 @@ TEST_F(PathRules, EntryPathCheck) {
   }
   EXPECT_TRUE(entryPath(root(), "Дни/.md").ok());
   fs::create_directory(at("Дела"));
-  fs::create_symlink(at("Дела/цель.md"), at("Дела/ссылка.md"));
+  NOLVARA_LINK_OR_SKIP(at("Дела/цель.md"), at("Дела/ссылка.md"), false);
   EXPECT_EQ(entryPath(root(), "Дела/ссылка.md").failure(), "link");
 }
 
@@ -178,9 +178,10 @@ TEST(Utf8, Validation) {
 }
 
 TEST(Utf8, LossyPathNames) {
-  EXPECT_EQ(platform::pathToUtf8Lossy(fs::path("a\xFF" "b.md")), "a\xEF\xBF\xBD" "b.md");
-  EXPECT_FALSE(platform::pathToUtf8(fs::path("a\xFF")).has_value());
-  EXPECT_EQ(*platform::pathToUtf8(fs::path("Дни")), "Дни");
+  EXPECT_EQ(platform::pathToUtf8Lossy(u8("a\xFF" "b.md")), "a\xEF\xBF\xBD" "b.md");
+  EXPECT_FALSE(platform::pathToUtf8(u8("a\xFF")).has_value());
+  EXPECT_EQ(*platform::pathToUtf8(u8("Дни")), "Дни");
+  EXPECT_EQ(platform::pathFromUtf8("Дни/ещё"), u8("Дни/ещё"));
 }
 
 }  // namespace

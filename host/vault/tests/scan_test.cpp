@@ -49,7 +49,7 @@ TEST_F(Scan, SkipsWhatIsNoEntryFile) {
   put("Дни/sub/c.md", "x");
   put("Дни/.md", "dot");
   put("Дела/цель.md", "target");
-  fs::create_symlink(at("Дела/цель.md"), at("Дела/ссылка.md"));
+  NOLVARA_LINK_OR_SKIP(at("Дела/цель.md"), at("Дела/ссылка.md"), false);
   auto records = scan(root());
   ASSERT_TRUE(records.ok()) << records.failure();
   EXPECT_EQ(pathsOf(*records), (std::vector<std::string>{"Дни/.md", "Дела/цель.md"}));
@@ -57,13 +57,13 @@ TEST_F(Scan, SkipsWhatIsNoEntryFile) {
 
 TEST_F(Scan, KindFolderThatIsALink) {
   fs::create_directory(at("elsewhere"));
-  fs::create_directory_symlink(at("elsewhere"), at("Проекты"));
+  NOLVARA_LINK_OR_SKIP(at("elsewhere"), at("Проекты"), true);
   EXPECT_EQ(scan(root()).failure(), "link");
 }
 
 TEST_F(Scan, KindFolderThatIsAFile) {
   put("Дела", "not a folder");
-  EXPECT_EQ(scan(root()).failure(), "Not a directory (os error 20)");
+  EXPECT_EQ(scan(root()).failure(), osText(os::kNotAFolder));
 }
 
 TEST_F(Scan, TextStaysAsStored) {
@@ -86,13 +86,20 @@ TEST_F(Scan, NotUtf8) {
 }
 
 TEST_F(Scan, NamesThatBreakTheRules) {
-  put("Дела/con.md", "x");
-  EXPECT_EQ(scan(root()).failure(), "path");
+  // A C1 control character, and a reserved device name (Windows itself refuses to make one).
+  std::vector<std::string> bad = {"Дела/x\xC2\x85y.md"};
+  if (!nolvara::testing::kWindows) bad.push_back("Дела/con.md");
+  for (const auto& name : bad) {
+    put(name, "x");
+    EXPECT_EQ(scan(root()).failure(), "path") << name;
+    fs::remove(at(name));
+  }
 }
 
 TEST_F(Scan, NameThatIsNotUnicodeEvenWithoutMdEnding) {
   put("Дни/a.md", "x");
   put("Недели/\xFF\xFE.txt", "x");
+  NOLVARA_SKIP_WHEN_NOT_STORED("Недели/\xFF\xFE.txt");
   EXPECT_EQ(scan(root()).failure(), "path");
 }
 
@@ -100,18 +107,20 @@ TEST_F(Scan, ReportsTheFailureTheSequentialScanMeetsFirst) {
   // Many good files so that several threads read; the bad files sit in later folders.
   for (int i = 0; i < 400; ++i) put("Дни/" + std::to_string(i) + ".md", "day " + std::to_string(i));
   put("Дела/broken.md", "\xFF");
-  put("Проекты/aux.md", "x");
+  // Windows cannot hold a file named aux.md; a C1 control character breaks the rules there.
+  const std::string badName = nolvara::testing::kWindows ? "Проекты/x\xC2\x85.md" : "Проекты/aux.md";
+  put(badName, "x");
   for (unsigned threads : {1u, 2u, 8u})
     EXPECT_EQ(scan(root(), {threads}).failure(), "stream did not contain valid UTF-8") << threads;
   fs::remove(at("Дела/broken.md"));
   for (unsigned threads : {1u, 8u}) EXPECT_EQ(scan(root(), {threads}).failure(), "path");
   // A listing failure later on loses to a file failure earlier.
-  fs::remove(at("Проекты/aux.md"));
+  fs::remove(at(badName));
   put("Годы", "file");
   put("Дела/broken.md", "\xFF");
   EXPECT_EQ(scan(root(), {8}).failure(), "stream did not contain valid UTF-8");
   fs::remove(at("Дела/broken.md"));
-  EXPECT_EQ(scan(root(), {8}).failure(), "Not a directory (os error 20)");
+  EXPECT_EQ(scan(root(), {8}).failure(), osText(os::kNotAFolder));
 }
 
 TEST_F(Scan, ParallelScanEqualsSequential) {
@@ -156,22 +165,25 @@ TEST_F(Changed, FailuresEndTheCommand) {
   put("Дни/bad.md", "\xC3\x28");
   EXPECT_EQ(changed(root(), {"Дни/bad.md"}).failure(), "stream did not contain valid UTF-8");
   fs::create_directories(at("Дни/folder.md"));
-  EXPECT_EQ(changed(root(), {"Дни/folder.md"}).failure(), "Is a directory (os error 21)");
+  EXPECT_EQ(changed(root(), {"Дни/folder.md"}).failure(), osText(os::kIsAFolder));
   put("Дела/x.md", "x");
-  fs::create_symlink(at("Дела/x.md"), at("Дела/link.md"));
+  NOLVARA_LINK_OR_SKIP(at("Дела/x.md"), at("Дела/link.md"), false);
   EXPECT_EQ(changed(root(), {"Дела/x.md", "Дела/link.md"}).failure(), "link");
 }
 
 // A named pipe under an entry name (made by another program, reported by the watcher) must
-// not hold the journal lock forever while `changed` waits for a writer that never comes.
+// not hold the journal lock forever while `changed` waits for a writer that never comes; it
+// is refused as no regular file, naming the file.
 TEST_F(Changed, NamedPipeUnderAnEntryNameDoesNotBlock) {
+  NOLVARA_NEEDS_NAMED_PIPES();
   makeNamedPipe(at("Дни/pipe.md"));
   put("Дни/a.md", "A");
   Result<std::vector<FileRecord>> answer = fail("not run");
   EXPECT_TRUE(returnsDespiteANamedPipe(at("Дни/pipe.md"), [&] { answer = changed(root(), {"Дни/pipe.md", "Дни/a.md"}); }));
-  ASSERT_TRUE(answer.ok()) << answer.failure();
-  ASSERT_EQ(answer->size(), 2u);
-  EXPECT_EQ((*answer)[1], (FileRecord{"Дни/a.md", "A", contentHash("A")}));
+  EXPECT_EQ(answer.failure(), "not a regular file: Дни/pipe.md");
+  auto alone = changed(root(), {"Дни/a.md"});
+  ASSERT_TRUE(alone.ok()) << alone.failure();
+  EXPECT_EQ((*alone)[0], (FileRecord{"Дни/a.md", "A", contentHash("A")}));
   // The load skips it as no plain file.
   auto loaded = scan(root());
   ASSERT_TRUE(loaded.ok()) << loaded.failure();

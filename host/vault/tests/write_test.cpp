@@ -90,14 +90,11 @@ TEST_F(Write, SamePathTwiceConflicts) {
 TEST_F(Write, UnchangedTextWritesNothing) {
   std::string text = entryText(kUidA);
   put("Дела/a.md", text);
-  struct stat before {};
-  ::stat(at("Дела/a.md").c_str(), &before);
+  const auto before = nolvara::testing::fileIdentity(at("Дела/a.md"));
   auto answer = write(root(), {rec("Дела/a.md", text, contentHash(text))});
   ASSERT_TRUE(answer.ok()) << answer.failure();
   EXPECT_EQ((*answer)[0].hash, contentHash(text));
-  struct stat after {};
-  ::stat(at("Дела/a.md").c_str(), &after);
-  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(nolvara::testing::fileIdentity(at("Дела/a.md")), before);
   EXPECT_FALSE(exists("История"));
 }
 
@@ -146,7 +143,7 @@ TEST_F(Write, ReadOnlyFileFailsAtTheRename) {
   put("Дела/a.md", old);
   fs::permissions(at("Дела/a.md"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   auto answer = write(root(), {rec("Дела/a.md", entryText(kUidA, "new"), contentHash(old))});
-  EXPECT_EQ(answer.failure(), "failed to persist temporary file: Permission denied (os error 13)");
+  EXPECT_EQ(answer.failure(), "failed to persist temporary file: " + osText(os::kAccessDenied));
   EXPECT_EQ(get("Дела/a.md"), old);
   expectNoTemporaryFiles();
   // The version was saved before the rename was refused.
@@ -154,6 +151,7 @@ TEST_F(Write, ReadOnlyFileFailsAtTheRename) {
 }
 
 TEST_F(Write, AReplacedFileKeepsItsPermissionBits) {
+  NOLVARA_SKIP_ON_WINDOWS("Windows files carry no permission bits; the read-only attribute refuses the save instead");
   std::string old = entryText(kUidA, "old");
   put("Дела/a.md", old);
   fs::permissions(at("Дела/a.md"), fs::perms::owner_read | fs::perms::owner_write);
@@ -163,17 +161,18 @@ TEST_F(Write, AReplacedFileKeepsItsPermissionBits) {
 }
 
 TEST_F(Write, NamedPipeUnderTheEntryNameIsNeitherWaitedForNorReplaced) {
+  NOLVARA_NEEDS_NAMED_PIPES();
   makeNamedPipe(at("Дела/a.md"));
   Result<std::vector<FileRecord>> answer = fail("not run");
   EXPECT_TRUE(returnsDespiteANamedPipe(at("Дела/a.md"), [&] { answer = write(root(), {rec("Дела/a.md", entryText(kUidA))}); }));
-  EXPECT_EQ(answer.failure(), "conflict Дела/a.md");
+  EXPECT_EQ(answer.failure(), "not a regular file: Дела/a.md");
   EXPECT_TRUE(fs::is_fifo(at("Дела/a.md")));
   expectNoTemporaryFiles();
 }
 
 TEST_F(Write, KindFolderThatIsALink) {
   fs::create_directory(at("elsewhere"));
-  fs::create_directory_symlink(at("elsewhere"), at("Дела"));
+  NOLVARA_LINK_OR_SKIP(at("elsewhere"), at("Дела"), true);
   EXPECT_EQ(write(root(), {rec("Дела/a.md", entryText(kUidA))}).failure(), "link");
   EXPECT_TRUE(names("elsewhere").empty());
 }
