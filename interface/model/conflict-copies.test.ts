@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { Host, JournalChangePayload } from '../bridge';
+import type { HeadersFirst, Host, JournalChangePayload } from '../bridge';
 import { alignLines, compareEntries, copiedName, keptEntry, splitCopies } from './conflict-copies';
 import { entryText, withFields, type Entry, type FileRecord } from './entry';
 import { createStore } from './store';
@@ -261,5 +261,62 @@ describe('resolving a copy', () => {
     expect(await sync.resolveCopy(copy.$path, 'other')).toBe(true);
     expect(host.calls).toEqual([]);
     expect(store.copies.value).toEqual([]);
+  });
+});
+
+describe('a copy read from its header first', () => {
+  // Task bodies of a whole read may come after every header; the host hands them over when the
+  // test says so.
+  // The same header on both sides: only the bodies, still on their way, differ.
+  const own: Entry = { ...task({ title: 'Купить яблоки', uid: UID }), $body: 'В магазине' };
+  const copy: Entry = { ...own, $body: 'На рынке у моста', $path: `Дела/${UID}.sync-conflict-20261218-153012-ABCDEFG.md` };
+  const onDisk = [record(own, 'own-hash'), record(copy, 'copy-hash')];
+  const headOf = (text: string) => text.slice(0, text.indexOf('\n---\n', 14) + 5);
+
+  function staged() {
+    let release: () => void = () => {};
+    const calls: Array<{ name: string; args: Record<string, any> }> = [];
+    const host: Host = {
+      present: true,
+      async invoke<T>(name: string, args: Record<string, unknown>): Promise<T> {
+        calls.push({ name, args });
+        if (name === 'changed') return onDisk.filter((f) => (args.paths as string[]).includes(f.path)) as T;
+        if (name === 'write') return (args.files as FileRecord[]).map((f) => ({ ...f, hash: 'written' })) as T;
+        return null as T;
+      },
+      async invokeHeadersFirst<T>(name: string): Promise<HeadersFirst<T>> {
+        calls.push({ name, args: {} });
+        const records = onDisk.map((f) => ({ ...f, text: headOf(f.text) }));
+        const tails = new Map(records.map((r, i) => [r as object, onDisk[i]!.text.slice(r.text.length)]));
+        const rest = new Promise<ReadonlyMap<object, string>>((resolve) => (release = () => resolve(tails)));
+        return { value: { path: '/j', token: 'tok', files: records } as T, later: new Set(records), rest };
+      },
+      listen: () => () => {},
+    };
+    return { host, calls, release: () => release() };
+  }
+
+  test('"keep the other" before the bodies came writes the copy with its body', async () => {
+    const { host, calls } = staged();
+    const store = createStore('2026-12-18');
+    const sync = new Sync({ store, host, ui: ui() });
+    await sync.open('open');
+    expect(store.copies.value[0]!.copy.$body).toBe('');
+    expect(await sync.resolveCopy(copy.$path, 'other')).toBe(true);
+    const written = calls.find((c) => c.name === 'write')!.args.files[0] as FileRecord;
+    expect(written.text).toBe(entryText({ ...copy, $path: own.$path }));
+  });
+
+  test('the copies are drawn again once their bodies arrive', async () => {
+    const { host, release } = staged();
+    const store = createStore('2026-12-18');
+    const sync = new Sync({ store, host, ui: ui() });
+    await sync.open('open');
+    const before = store.copies.value;
+    release();
+    await sync.bodiesArrived();
+    for (let i = 0; i < 10; i++) await Promise.resolve();
+    expect(store.copies.value).not.toBe(before);
+    expect(store.copies.value[0]!.copy.$body).toBe('На рынке у моста');
   });
 });
