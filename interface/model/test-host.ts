@@ -40,6 +40,7 @@ export function recordingUi(where: 'dialog' | 'toast' = 'toast') {
   const ui = {
     toasts: [] as string[],
     errors: [] as string[],
+    closed: 0,
     confirms: 0,
     resets: 0,
     showToast: (text: string) => void ui.toasts.push(text),
@@ -47,7 +48,7 @@ export function recordingUi(where: 'dialog' | 'toast' = 'toast') {
       ui.errors.push(text);
       return where;
     },
-    closeDialog: () => {},
+    closeDialog: () => void ui.closed++,
     clearDialogError: () => {},
     resetView: () => void ui.resets++,
     openConfirm: () => void ui.confirms++,
