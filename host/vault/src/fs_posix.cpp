@@ -2,6 +2,7 @@
 
 #include "fault.hpp"
 #include "fs.hpp"
+#include "fs_shared.hpp"
 #include "platform.hpp"
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 namespace nolvara::platform {
 
 using vault::done;
+using detail::createStep;
+using detail::randomTempName;
 
 namespace {
 
@@ -341,23 +344,6 @@ WriteFile::~WriteFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-namespace {
-std::string randomTempName() {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[6];
-  randomBytes(random, sizeof random);
-  std::string name = ".tmp";
-  for (unsigned char r : random) name += kAlphabet[r % 62];
-  return name;
-}
-
-FsStep createStep(WriteFile::Role role) {
-  return role == WriteFile::Role::Version ? FsStep::CreateVersion
-         : role == WriteFile::Role::Copy  ? FsStep::CreateCopy
-                                          : FsStep::CreateTemp;
-}
-}  // namespace
-
 Result<WriteFile> WriteFile::createTemp(const std::filesystem::path& folder) {
   if (auto status = injectedFailure(FsStep::CreateTemp, folder); !status) return std::move(status).takeFailure();
   for (int attempt = 0;; ++attempt) {
@@ -395,8 +381,7 @@ void WriteFile::takePermissionsOf(const std::filesystem::path& replaced) noexcep
 }
 
 Status WriteFile::writeAll(std::string_view bytes) {
-  FsStep step = role_ == Role::Version ? FsStep::WriteVersion : role_ == Role::Copy ? FsStep::WriteCopy : FsStep::WriteTemp;
-  if (auto status = injectedFailure(step, path_); !status) return status;
+  if (auto status = injectedFailure(detail::writeStep(role_), path_); !status) return status;
   while (!bytes.empty()) {
     ssize_t put = ::write(fd_, bytes.data(), bytes.size());
     if (put < 0) {
@@ -409,8 +394,7 @@ Status WriteFile::writeAll(std::string_view bytes) {
 }
 
 Status WriteFile::flush() {
-  FsStep step = role_ == Role::Version ? FsStep::FlushVersion : role_ == Role::Copy ? FsStep::FlushCopy : FsStep::FlushTemp;
-  if (auto status = injectedFailure(step, path_); !status) return status;
+  if (auto status = injectedFailure(detail::flushStep(role_), path_); !status) return status;
   // fdatasync writes the data and the size, which is all a later read depends on.
   if (::fdatasync(fd_) != 0) return lastFailure();
   return done();

@@ -3,6 +3,7 @@
 
 #include "fault.hpp"
 #include "fs.hpp"
+#include "fs_shared.hpp"
 #include "platform.hpp"
 #include "win_util.hpp"
 
@@ -11,6 +12,8 @@
 namespace nolvara::platform {
 
 using vault::done;
+using detail::createStep;
+using detail::randomTempName;
 
 namespace {
 
@@ -288,23 +291,6 @@ WriteFile::~WriteFile() {
   if (handle_) ::CloseHandle(handle_);
 }
 
-namespace {
-std::string randomTempName() {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[6];
-  randomBytes(random, sizeof random);
-  std::string name = ".tmp";
-  for (unsigned char r : random) name += kAlphabet[r % 62];
-  return name;
-}
-
-FsStep createStep(WriteFile::Role role) {
-  return role == WriteFile::Role::Version ? FsStep::CreateVersion
-         : role == WriteFile::Role::Copy  ? FsStep::CreateCopy
-                                          : FsStep::CreateTemp;
-}
-}  // namespace
-
 Result<WriteFile> WriteFile::createTemp(const std::filesystem::path& folder) {
   if (auto status = injectedFailure(FsStep::CreateTemp, folder); !status) return std::move(status).takeFailure();
   for (int attempt = 0;; ++attempt) {
@@ -339,8 +325,7 @@ Result<WriteFile> WriteFile::createNew(const std::filesystem::path& path, Role r
 }
 
 Status WriteFile::writeAll(std::string_view bytes) {
-  FsStep step = role_ == Role::Version ? FsStep::WriteVersion : role_ == Role::Copy ? FsStep::WriteCopy : FsStep::WriteTemp;
-  if (auto status = injectedFailure(step, path_); !status) return status;
+  if (auto status = injectedFailure(detail::writeStep(role_), path_); !status) return status;
   while (!bytes.empty()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD put = 0;
@@ -355,8 +340,7 @@ Status WriteFile::writeAll(std::string_view bytes) {
 void WriteFile::takePermissionsOf(const std::filesystem::path&) noexcept {}
 
 Status WriteFile::flush() {
-  FsStep step = role_ == Role::Version ? FsStep::FlushVersion : role_ == Role::Copy ? FsStep::FlushCopy : FsStep::FlushTemp;
-  if (auto status = injectedFailure(step, path_); !status) return status;
+  if (auto status = injectedFailure(detail::flushStep(role_), path_); !status) return status;
   if (!::FlushFileBuffers(handle_)) return lastFailure();
   return done();
 }
