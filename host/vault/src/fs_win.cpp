@@ -291,24 +291,37 @@ WriteFile::~WriteFile() {
   if (handle_) ::CloseHandle(handle_);
 }
 
-Result<WriteFile> WriteFile::createTemp(const std::filesystem::path& folder) {
-  if (auto status = injectedFailure(FsStep::CreateTemp, folder); !status) return std::move(status).takeFailure();
+namespace {
+// A new file under a fresh temporary name in the folder, open for writing.
+struct NewTempFile {
+  std::filesystem::path path;
+  std::string name;
+  HANDLE handle;
+};
+
+Result<NewTempFile> createUniqueTemp(const std::filesystem::path& folder) {
   for (int attempt = 0;; ++attempt) {
     std::string name = randomTempName();
     std::filesystem::path path = folder / pathFromUtf8(name);
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      WriteFile result;
-      result.path_ = std::move(path);
-      result.name_ = std::move(name);
-      result.role_ = Role::Temp;
-      result.handle_ = file;
-      return result;
-    }
+    if (file != INVALID_HANDLE_VALUE) return NewTempFile{std::move(path), std::move(name), file};
     DWORD code = ::GetLastError();
     if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt >= 1 << 16) return osFailure(code);
   }
+}
+}  // namespace
+
+Result<WriteFile> WriteFile::createTemp(const std::filesystem::path& folder) {
+  if (auto status = injectedFailure(FsStep::CreateTemp, folder); !status) return std::move(status).takeFailure();
+  auto made = createUniqueTemp(folder);
+  if (!made) return std::move(made).takeFailure();
+  WriteFile result;
+  result.path_ = std::move(made->path);
+  result.name_ = std::move(made->name);
+  result.role_ = Role::Temp;
+  result.handle_ = made->handle;
+  return result;
 }
 
 Result<WriteFile> WriteFile::createNew(const std::filesystem::path& path, Role role) {
@@ -576,22 +589,14 @@ Status Folder::list(const std::function<Status(const DirEntry&)>& visit) const {
 
 Result<WriteFile> Folder::createTemp(WriteFile::Role role) const {
   if (auto status = injectedFailure(createStep(role), path_); !status) return std::move(status).takeFailure();
-  for (int attempt = 0;; ++attempt) {
-    std::string name = randomTempName();
-    std::filesystem::path path = path_ / pathFromUtf8(name);
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      WriteFile result;
-      result.path_ = std::move(path);
-      result.name_ = std::move(name);
-      result.role_ = role;
-      result.handle_ = file;
-      return result;
-    }
-    DWORD code = ::GetLastError();
-    if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt >= 1 << 16) return osFailure(code);
-  }
+  auto made = createUniqueTemp(path_);
+  if (!made) return std::move(made).takeFailure();
+  WriteFile result;
+  result.path_ = std::move(made->path);
+  result.name_ = std::move(made->name);
+  result.role_ = role;
+  result.handle_ = made->handle;
+  return result;
 }
 
 // Windows keeps no permission bits worth carrying over; a read-only file refuses the save.
