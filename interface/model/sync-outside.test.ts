@@ -5,10 +5,9 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { withFields, type Entry, type FileRecord } from './entry';
 import { createStore, type Store } from './store';
 import { Sync } from './sync';
-import { deferred, recordingUi, RecordingHost, settle, writeAnswer } from './test-host';
+import { deferred, openJournal, recordingUi, RecordingHost, settle, TOKEN, writeAnswer } from './test-host';
 import { entry, record, task } from './test-fixtures';
 
-const TOKEN = '0b8f3c1e-6a53-4d57-9c1a-2f0e5d6b7a80';
 const D = '2026-12-17';
 
 let store: Store;
@@ -16,11 +15,7 @@ let host: RecordingHost;
 let ui: ReturnType<typeof recordingUi>;
 let sync: Sync;
 
-function openWith(entries: Entry[]): void {
-  store.journalPath.value = 'C:/Дневник';
-  store.token.value = TOKEN;
-  store.entries.value = entries;
-}
+const openWith = (entries: Entry[]) => openJournal(store, entries);
 
 beforeEach(() => {
   vi.useFakeTimers();

@@ -1,101 +1,25 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { Host, JournalChangePayload } from '../bridge';
 import { entryText, withFields, type Entry, type FileRecord } from './entry';
 import { createStore, type Store } from './store';
-import { CONFLICT_MESSAGE, Sync, attachmentLine, encodeAttachmentName, importedTitle, type SyncUi } from './sync';
+import { CONFLICT_MESSAGE, Sync, attachmentLine, encodeAttachmentName, importedTitle } from './sync';
+import { deferred, openJournal, recordingUi, RecordingHost, settle, TOKEN, writeAnswer } from './test-host';
 import { day, entry, record, task } from './test-fixtures';
 
-const TOKEN = '0b8f3c1e-6a53-4d57-9c1a-2f0e5d6b7a80';
 const D = '2026-12-17';
 
-interface Deferred<T> {
-  promise: Promise<T>;
-  resolve(value: T): void;
-  reject(error: unknown): void;
-}
-
-function deferred<T = unknown>(): Deferred<T> {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
-
-// A host that records every command and answers through per-command handlers.
-class FakeHost implements Host {
-  present = true;
-  calls: Array<{ name: string; args: Record<string, unknown> }> = [];
-  handlers: Record<string, (args: Record<string, any>) => unknown> = {};
-  private listeners: Array<(payload: JournalChangePayload) => void> = [];
-
-  invoke<T>(name: string, args: Record<string, unknown>): Promise<T> {
-    this.calls.push({ name, args });
-    const handler = this.handlers[name];
-    return Promise.resolve().then(() => (handler ? handler(args) : null)) as Promise<T>;
-  }
-
-  listen(_event: 'journal-change', callback: (payload: JournalChangePayload) => void): () => void {
-    this.listeners.push(callback);
-    return () => (this.listeners = this.listeners.filter((c) => c !== callback));
-  }
-
-  emit(payload: JournalChangePayload): void {
-    for (const listener of this.listeners) listener(payload);
-  }
-
-  names(): string[] {
-    return this.calls.map((call) => call.name);
-  }
-}
-
-// The write answer a real host gives: each file back with a new hash.
-const writeAnswer = (suffix = 'new') => (args: Record<string, any>) =>
-  (args.files as FileRecord[]).map((file, i) => ({ path: file.path, text: file.text, hash: `${suffix}-${i}` }));
-
-function fakeUi(where: 'dialog' | 'toast' = 'toast') {
-  const ui = {
-    toasts: [] as string[],
-    errors: [] as string[],
-    closed: 0,
-    resets: 0,
-    confirms: 0,
-    showToast: (text: string) => void ui.toasts.push(text),
-    reportError: (text: string) => {
-      ui.errors.push(text);
-      return where;
-    },
-    closeDialog: () => void ui.closed++,
-    clearDialogError: () => {},
-    resetView: () => void ui.resets++,
-    openConfirm: () => void ui.confirms++,
-  };
-  return ui satisfies SyncUi;
-}
-
-async function flush(): Promise<void> {
-  for (let i = 0; i < 20; i++) await Promise.resolve();
-}
-
 let store: Store;
-let host: FakeHost;
-let ui: ReturnType<typeof fakeUi>;
+let host: RecordingHost;
+let ui: ReturnType<typeof recordingUi>;
 let sync: Sync;
 
-function openWith(entries: Entry[]): void {
-  store.journalPath.value = 'C:/Дневник';
-  store.token.value = TOKEN;
-  store.entries.value = entries;
-}
+const openWith = (entries: Entry[]) => openJournal(store, entries);
 
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(new Date(2026, 11, 17, 10, 0));
   store = createStore(D, 600);
-  host = new FakeHost();
-  ui = fakeUi();
+  host = new RecordingHost();
+  ui = recordingUi();
   sync = new Sync({ store, host, ui, autoArchive: () => false });
   store.desktop.value = true;
 });
@@ -120,7 +44,7 @@ describe('change events', () => {
     }
     expect(host.calls).toHaveLength(0);
     vi.advanceTimersByTime(50);
-    await flush();
+    await settle();
     expect(host.names()).toEqual([command]);
     expect(host.calls[0].args.paths).toEqual(command === 'changed' ? paths(n) : []);
   });
@@ -131,7 +55,7 @@ describe('change events', () => {
     sync.onChange([TOKEN, []]);
     sync.onChange([TOKEN, ['Дела/b.md']]);
     vi.advanceTimersByTime(250);
-    await flush();
+    await settle();
     expect(host.names()).toEqual(['load']);
   });
 
@@ -142,7 +66,7 @@ describe('change events', () => {
     store.practice.value = true;
     sync.onChange([TOKEN, ['Дела/a.md']]);
     vi.advanceTimersByTime(1000);
-    await flush();
+    await settle();
     expect(host.calls).toHaveLength(0);
   });
 
@@ -151,7 +75,7 @@ describe('change events', () => {
     sync.onChange([TOKEN, ['Дела/a.md']]);
     sync.reset();
     vi.advanceTimersByTime(1000);
-    await flush();
+    await settle();
     expect(host.calls).toHaveLength(0);
   });
 });
@@ -185,7 +109,7 @@ describe('partial reload', () => {
     host.handlers.changed = () => [{ path: a.$path, text: 'broken', hash: 'x' }];
     host.handlers.load = () => [record(b), { path: a.$path, text: 'broken', hash: 'x' }];
     await sync.reload([a.$path]);
-    await flush();
+    await settle();
     expect(host.names()).toEqual(['changed', 'load']);
     expect(store.entries.value.map((e) => e.title)).toEqual(['b']);
     expect(store.skipped.value).toBe(1);
@@ -200,12 +124,12 @@ describe('save', () => {
     host.handlers.changed = () => answer.promise;
     host.handlers.write = writeAnswer();
     const reload = sync.reload([t1.$path]);
-    await flush();
+    await settle();
     expect(await sync.save([withFields(t1, { title: 'после' })], true)).toBe(true);
     // The outside version the reload fetched before the save must not overwrite the save.
     answer.resolve([record(withFields(t1, { title: 'снаружи' }), 'outside')]);
     await reload;
-    await flush();
+    await settle();
     expect(store.entries.value.map((e) => [e.title, e.$hash])).toEqual([['после', 'new-0']]);
     expect(host.names()).toEqual(['changed', 'write']);
     expect(ui.errors).toEqual([]);
@@ -221,11 +145,11 @@ describe('save', () => {
     sync.onChange([TOKEN, [t1.$path]]);
     vi.advanceTimersByTime(250);
     void sync.reloadAll();
-    await flush();
+    await settle();
     expect(host.names()).toEqual(['write']);
     written.resolve(writeAnswer()({ files: [record(withFields(t1, { done: 'yes' }))] }));
     await saving;
-    await flush();
+    await settle();
     expect(host.names()).toEqual(['write', 'load']);
     expect(store.pendingReload.value).toBe(false);
   });
@@ -271,7 +195,7 @@ describe('save', () => {
     host.handlers.write = () => Promise.reject(`conflict ${t1.$path}`);
     host.handlers.load = () => [record(t1)];
     expect(await sync.save([withFields(t1, { done: 'yes' })], true)).toBe(false);
-    await flush();
+    await settle();
     expect(ui.errors).toEqual([CONFLICT_MESSAGE.ru]);
     expect(store.undoList.value).toEqual([]);
     expect(host.names()).toEqual(['write', 'load']);
@@ -279,7 +203,7 @@ describe('save', () => {
   });
 
   test('other host failures are shown unchanged, inside an open dialog', async () => {
-    ui = fakeUi('dialog');
+    ui = recordingUi('dialog');
     sync = new Sync({ store, host, ui });
     openWith([]);
     host.handlers.write = () => Promise.reject('Access is denied. (os error 5)');
@@ -362,11 +286,11 @@ describe('opening', () => {
     const opening = sync.open('open');
     sync.onChange([TOKEN, []]);
     vi.advanceTimersByTime(250);
-    await flush();
+    await settle();
     expect(host.names()).toEqual(['choose']);
     chosen.resolve(null);
     await opening;
-    await flush();
+    await settle();
     expect(host.names()).toEqual(['choose', 'load']);
   });
 
@@ -409,7 +333,7 @@ describe('practice mode', () => {
     expect(host.calls).toEqual([]);
 
     expect(sync.leavePractice()).toBe(true);
-    await flush();
+    await settle();
     expect([store.entries.value.map((e) => e.title), store.token.value, host.names()]).toEqual([['моё'], TOKEN, ['load']]);
   });
 

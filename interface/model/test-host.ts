@@ -2,7 +2,8 @@
 // answers through per-command handlers; the shell records what would be shown.
 
 import type { Host, JournalChangePayload } from '../bridge';
-import type { FileRecord } from './entry';
+import type { Entry, FileRecord } from './entry';
+import type { Store } from './store';
 import type { SyncUi } from './sync';
 
 export class RecordingHost implements Host {
@@ -40,6 +41,7 @@ export function recordingUi(where: 'dialog' | 'toast' = 'toast') {
   const ui = {
     toasts: [] as string[],
     errors: [] as string[],
+    closed: 0,
     confirms: 0,
     resets: 0,
     showToast: (text: string) => void ui.toasts.push(text),
@@ -47,7 +49,7 @@ export function recordingUi(where: 'dialog' | 'toast' = 'toast') {
       ui.errors.push(text);
       return where;
     },
-    closeDialog: () => {},
+    closeDialog: () => void ui.closed++,
     clearDialogError: () => {},
     resetView: () => void ui.resets++,
     openConfirm: () => void ui.confirms++,
@@ -74,4 +76,14 @@ export function deferred<T = unknown>(): Deferred<T> {
 // Lets every answer already given reach its caller.
 export async function settle(): Promise<void> {
   for (let i = 0; i < 20; i++) await Promise.resolve();
+}
+
+// The token of the journal the synchronisation tests open.
+export const TOKEN = '0b8f3c1e-6a53-4d57-9c1a-2f0e5d6b7a80';
+
+// Leaves the store as an opened journal leaves it: its folder, its token and these entries.
+export function openJournal(store: Store, entries: Entry[]): void {
+  store.journalPath.value = 'C:/Дневник';
+  store.token.value = TOKEN;
+  store.entries.value = entries;
 }

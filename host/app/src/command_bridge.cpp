@@ -13,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,23 @@ void giveBackFreedMemory() {
 #ifdef __GLIBC__
   malloc_trim(0);
 #endif
+}
+
+// Ends a split answer: the skeleton, or when the JSON could not be split the whole JSON text,
+// which the page tells from a skeleton by its leading space (the strings sent so far are then
+// ignored). False in that case. Frees the JSON text either way.
+bool finishSkeleton(BulkText& skeleton, BulkText& strings, std::optional<std::string> split, std::string& json) {
+  strings.finish();
+  const bool splittable = split.has_value();
+  if (splittable) {
+    skeleton.finishWith(std::move(*split));
+  } else {
+    json.insert(json.begin(), ' ');
+    skeleton.finishWith(std::move(json));
+  }
+  json = std::string();
+  giveBackFreedMemory();
+  return splittable;
 }
 }  // namespace
 
@@ -83,17 +101,8 @@ CommandBridge::Answer CommandBridge::runCommand(const std::string& name, const Q
                               [&](std::size_t, std::string chunk) { chunks.push_back(std::move(chunk)); }};
       const SplitProgress progress = [&](std::size_t ready) { strings->publish(ready); };
       auto split = splitJsonInto(json, strings->buffer(), progress, &later);
-      strings->finish();
-      if (split) {
-        skeleton->finishWith(std::move(*split));
-      } else {
-        // Not splittable: the whole JSON text as from invoke; no body part is read.
-        json.insert(json.begin(), ' ');
-        skeleton->finishWith(std::move(json));
-        chunks.clear();
-      }
-      json = std::string();
-      giveBackFreedMemory();
+      // The whole JSON text went to the page, as from invoke: no body part is read.
+      if (!finishSkeleton(*skeleton, *strings, std::move(split), json)) chunks.clear();
       if (holdBodies_.count() > 0 && !chunks.empty()) std::this_thread::sleep_for(holdBodies_);
       // Never more chunks than parked: each but the last holds at least chunkBytes.
       for (std::size_t part = 2; part < parts.size(); ++part) {
@@ -117,17 +126,7 @@ CommandBridge::Answer CommandBridge::runCommand(const std::string& name, const Q
     Answer answer{BulkResult, bulk_.park({skeleton, strings})};
     answer.then = [skeleton, strings, json = std::move(result.json)]() mutable {
       auto split = splitJsonInto(json, strings->buffer(), [&](std::size_t ready) { strings->publish(ready); });
-      strings->finish();
-      if (split) {
-        skeleton->finishWith(std::move(*split));
-      } else {
-        // Not splittable: the whole JSON text, which the page tells from a skeleton by its
-        // leading space; the strings sent so far are ignored.
-        json.insert(json.begin(), ' ');
-        skeleton->finishWith(std::move(json));
-      }
-      json = std::string();
-      giveBackFreedMemory();
+      finishSkeleton(*skeleton, *strings, std::move(split), json);
     };
     return answer;
   }

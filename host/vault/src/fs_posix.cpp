@@ -2,6 +2,7 @@
 
 #include "fault.hpp"
 #include "fs.hpp"
+#include "fs_shared.hpp"
 #include "platform.hpp"
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 namespace nolvara::platform {
 
 using vault::done;
+using detail::createStep;
+using detail::randomTempName;
 
 namespace {
 
@@ -100,6 +103,58 @@ class CName {
   const char* ptr_;
 };
 
+// Visits every entry of an open listing but "." and ".."; closes it. A visit that fails ends
+// the listing with its failure.
+Status listAndClose(DIR* dir, const std::function<Status(const DirEntry&)>& visit) {
+  for (;;) {
+    errno = 0;
+    struct dirent* item = ::readdir(dir);
+    if (!item) {
+      int code = errno;
+      ::closedir(dir);
+      if (code != 0) return osFailure(code);
+      return done();
+    }
+    std::string_view name(item->d_name);
+    if (name == "." || name == "..") continue;
+    DirEntry entry;
+    entry.name = name;
+    entry.nameIsText = isValidUtf8(name);
+    switch (item->d_type) {
+      case DT_REG: entry.kind = NodeKind::File; break;
+      case DT_DIR: entry.kind = NodeKind::Folder; break;
+      case DT_LNK: entry.kind = NodeKind::Link; break;
+      case DT_UNKNOWN: {
+        // Some file systems leave the type out of the listing; ask without following links.
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          int code = errno;
+          ::closedir(dir);
+          return osFailure(code);
+        }
+        entry.kind = kindOfMode(st.st_mode);
+        break;
+      }
+      default: entry.kind = NodeKind::Other; break;
+    }
+    Status status = visit(entry);
+    if (!status) {
+      ::closedir(dir);
+      return status;
+    }
+  }
+}
+
+// Reads the regular file `name` in the open folder dirFd without following a link.
+Status readNoFollow(int dirFd, std::string_view name, std::string& out) {
+  int fd = ::openat(dirFd, CName(name).c_str(), kOpenForReading | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ELOOP) return Failure{"link"};
+    return lastFailure();
+  }
+  return readAndClose(fd, out);
+}
+
 Status injectedFailure(FsStep step, const std::filesystem::path& path) {
   if (auto code = detail::injected(step, path)) return osFailure(*code);
   return done();
@@ -147,43 +202,7 @@ Result<std::string> readFile(const std::filesystem::path& path) {
 Status listFolder(const std::filesystem::path& folder, const std::function<Status(const DirEntry&)>& visit) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return lastFailure();
-  for (;;) {
-    errno = 0;
-    struct dirent* item = ::readdir(dir);
-    if (!item) {
-      int code = errno;
-      ::closedir(dir);
-      if (code != 0) return osFailure(code);
-      return done();
-    }
-    std::string_view name(item->d_name);
-    if (name == "." || name == "..") continue;
-    DirEntry entry;
-    entry.name = name;
-    entry.nameIsText = isValidUtf8(name);
-    switch (item->d_type) {
-      case DT_REG: entry.kind = NodeKind::File; break;
-      case DT_DIR: entry.kind = NodeKind::Folder; break;
-      case DT_LNK: entry.kind = NodeKind::Link; break;
-      case DT_UNKNOWN: {
-        // Some file systems leave the type out of the listing; ask without following links.
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-          int code = errno;
-          ::closedir(dir);
-          return osFailure(code);
-        }
-        entry.kind = kindOfMode(st.st_mode);
-        break;
-      }
-      default: entry.kind = NodeKind::Other; break;
-    }
-    Status status = visit(entry);
-    if (!status) {
-      ::closedir(dir);
-      return status;
-    }
-  }
+  return listAndClose(dir, visit);
 }
 
 // ---- FolderReader ------------------------------------------------------------------------
@@ -215,14 +234,7 @@ Result<FolderReader> FolderReader::open(const std::filesystem::path& folder) {
   return reader;
 }
 
-Status FolderReader::read(std::string_view name, std::string& out) const {
-  int fd = ::openat(fd_, CName(name).c_str(), kOpenForReading | O_NOFOLLOW);
-  if (fd < 0) {
-    if (errno == ELOOP) return Failure{"link"};
-    return lastFailure();
-  }
-  return readAndClose(fd, out);
-}
+Status FolderReader::read(std::string_view name, std::string& out) const { return readNoFollow(fd_, name, out); }
 
 // ---- ReadFile ----------------------------------------------------------------------------
 
@@ -332,23 +344,6 @@ WriteFile::~WriteFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-namespace {
-std::string randomTempName() {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[6];
-  randomBytes(random, sizeof random);
-  std::string name = ".tmp";
-  for (unsigned char r : random) name += kAlphabet[r % 62];
-  return name;
-}
-
-FsStep createStep(WriteFile::Role role) {
-  return role == WriteFile::Role::Version ? FsStep::CreateVersion
-         : role == WriteFile::Role::Copy  ? FsStep::CreateCopy
-                                          : FsStep::CreateTemp;
-}
-}  // namespace
-
 Result<WriteFile> WriteFile::createTemp(const std::filesystem::path& folder) {
   if (auto status = injectedFailure(FsStep::CreateTemp, folder); !status) return std::move(status).takeFailure();
   for (int attempt = 0;; ++attempt) {
@@ -386,8 +381,7 @@ void WriteFile::takePermissionsOf(const std::filesystem::path& replaced) noexcep
 }
 
 Status WriteFile::writeAll(std::string_view bytes) {
-  FsStep step = role_ == Role::Version ? FsStep::WriteVersion : role_ == Role::Copy ? FsStep::WriteCopy : FsStep::WriteTemp;
-  if (auto status = injectedFailure(step, path_); !status) return status;
+  if (auto status = injectedFailure(detail::writeStep(role_), path_); !status) return status;
   while (!bytes.empty()) {
     ssize_t put = ::write(fd_, bytes.data(), bytes.size());
     if (put < 0) {
@@ -400,8 +394,7 @@ Status WriteFile::writeAll(std::string_view bytes) {
 }
 
 Status WriteFile::flush() {
-  FsStep step = role_ == Role::Version ? FsStep::FlushVersion : role_ == Role::Copy ? FsStep::FlushCopy : FsStep::FlushTemp;
-  if (auto status = injectedFailure(step, path_); !status) return status;
+  if (auto status = injectedFailure(detail::flushStep(role_), path_); !status) return status;
   // fdatasync writes the data and the size, which is all a later read depends on.
   if (::fdatasync(fd_) != 0) return lastFailure();
   return done();
@@ -448,6 +441,17 @@ namespace {
 
 constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 
+// The device and inode of an open folder; closes fd when they cannot be asked.
+Result<FolderIdentity> identityOrClose(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int code = errno;
+    ::close(fd);
+    return osFailure(code);
+  }
+  return FolderIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+}
+
 bool isReadOnlyFile(int dirFd, const char* name) {
   struct stat st {};
   return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
@@ -488,16 +492,12 @@ Result<Folder> Folder::openRoot(const std::filesystem::path& root) {
   if (const Folder* checked = CommandRoot::current(); checked && checked->path() == root) return checked->duplicate();
   int fd = ::open(root.c_str(), kOpenFolder);
   if (fd < 0) return lastFailure();
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int code = errno;
-    ::close(fd);
-    return osFailure(code);
-  }
+  auto identity = identityOrClose(fd);
+  if (!identity) return std::move(identity).takeFailure();
   Folder folder;
   folder.fd_ = fd;
   folder.path_ = root;
-  folder.identity_ = FolderIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+  folder.identity_ = *identity;
   return folder;
 }
 
@@ -516,16 +516,12 @@ Result<std::optional<Folder>> Folder::child(std::string_view name) const {
     }
     return osFailure(code);
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int code = errno;
-    ::close(fd);
-    return osFailure(code);
-  }
+  auto identity = identityOrClose(fd);
+  if (!identity) return std::move(identity).takeFailure();
   Folder folder;
   folder.fd_ = fd;
   folder.path_ = path_ / std::filesystem::path(std::string(name));
-  folder.identity_ = FolderIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+  folder.identity_ = *identity;
   return std::optional<Folder>(std::move(folder));
 }
 
@@ -553,14 +549,7 @@ Result<NodeKind> Folder::lookup(std::string_view name) const {
   return kindOfMode(st.st_mode);
 }
 
-Status Folder::read(std::string_view name, std::string& out) const {
-  int fd = ::openat(fd_, CName(name).c_str(), kOpenForReading | O_NOFOLLOW);
-  if (fd < 0) {
-    if (errno == ELOOP) return Failure{"link"};
-    return lastFailure();
-  }
-  return readAndClose(fd, out);
-}
+Status Folder::read(std::string_view name, std::string& out) const { return readNoFollow(fd_, name, out); }
 
 Result<std::optional<std::string>> Folder::readIfExists(std::string_view name) const {
   int fd = ::openat(fd_, CName(name).c_str(), kOpenForReading | O_NOFOLLOW);
@@ -584,42 +573,7 @@ Status Folder::list(const std::function<Status(const DirEntry&)>& visit) const {
     ::close(fd);
     return osFailure(code);
   }
-  for (;;) {
-    errno = 0;
-    struct dirent* item = ::readdir(dir);
-    if (!item) {
-      int code = errno;
-      ::closedir(dir);
-      if (code != 0) return osFailure(code);
-      return done();
-    }
-    std::string_view name(item->d_name);
-    if (name == "." || name == "..") continue;
-    DirEntry entry;
-    entry.name = name;
-    entry.nameIsText = isValidUtf8(name);
-    switch (item->d_type) {
-      case DT_REG: entry.kind = NodeKind::File; break;
-      case DT_DIR: entry.kind = NodeKind::Folder; break;
-      case DT_LNK: entry.kind = NodeKind::Link; break;
-      case DT_UNKNOWN: {
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-          int code = errno;
-          ::closedir(dir);
-          return osFailure(code);
-        }
-        entry.kind = kindOfMode(st.st_mode);
-        break;
-      }
-      default: entry.kind = NodeKind::Other; break;
-    }
-    Status status = visit(entry);
-    if (!status) {
-      ::closedir(dir);
-      return status;
-    }
-  }
+  return listAndClose(dir, visit);
 }
 
 Result<WriteFile> Folder::createTemp(WriteFile::Role role) const {

@@ -3,6 +3,7 @@
 
 #include "fault.hpp"
 #include "fs.hpp"
+#include "fs_shared.hpp"
 #include "platform.hpp"
 #include "win_util.hpp"
 
@@ -11,6 +12,8 @@
 namespace nolvara::platform {
 
 using vault::done;
+using detail::createStep;
+using detail::randomTempName;
 
 namespace {
 
@@ -289,40 +292,36 @@ WriteFile::~WriteFile() {
 }
 
 namespace {
-std::string randomTempName() {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[6];
-  randomBytes(random, sizeof random);
-  std::string name = ".tmp";
-  for (unsigned char r : random) name += kAlphabet[r % 62];
-  return name;
-}
+// A new file under a fresh temporary name in the folder, open for writing.
+struct NewTempFile {
+  std::filesystem::path path;
+  std::string name;
+  HANDLE handle;
+};
 
-FsStep createStep(WriteFile::Role role) {
-  return role == WriteFile::Role::Version ? FsStep::CreateVersion
-         : role == WriteFile::Role::Copy  ? FsStep::CreateCopy
-                                          : FsStep::CreateTemp;
-}
-}  // namespace
-
-Result<WriteFile> WriteFile::createTemp(const std::filesystem::path& folder) {
-  if (auto status = injectedFailure(FsStep::CreateTemp, folder); !status) return std::move(status).takeFailure();
+Result<NewTempFile> createUniqueTemp(const std::filesystem::path& folder) {
   for (int attempt = 0;; ++attempt) {
     std::string name = randomTempName();
     std::filesystem::path path = folder / pathFromUtf8(name);
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      WriteFile result;
-      result.path_ = std::move(path);
-      result.name_ = std::move(name);
-      result.role_ = Role::Temp;
-      result.handle_ = file;
-      return result;
-    }
+    if (file != INVALID_HANDLE_VALUE) return NewTempFile{std::move(path), std::move(name), file};
     DWORD code = ::GetLastError();
     if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt >= 1 << 16) return osFailure(code);
   }
+}
+}  // namespace
+
+Result<WriteFile> WriteFile::createTemp(const std::filesystem::path& folder) {
+  if (auto status = injectedFailure(FsStep::CreateTemp, folder); !status) return std::move(status).takeFailure();
+  auto made = createUniqueTemp(folder);
+  if (!made) return std::move(made).takeFailure();
+  WriteFile result;
+  result.path_ = std::move(made->path);
+  result.name_ = std::move(made->name);
+  result.role_ = Role::Temp;
+  result.handle_ = made->handle;
+  return result;
 }
 
 Result<WriteFile> WriteFile::createNew(const std::filesystem::path& path, Role role) {
@@ -339,8 +338,7 @@ Result<WriteFile> WriteFile::createNew(const std::filesystem::path& path, Role r
 }
 
 Status WriteFile::writeAll(std::string_view bytes) {
-  FsStep step = role_ == Role::Version ? FsStep::WriteVersion : role_ == Role::Copy ? FsStep::WriteCopy : FsStep::WriteTemp;
-  if (auto status = injectedFailure(step, path_); !status) return status;
+  if (auto status = injectedFailure(detail::writeStep(role_), path_); !status) return status;
   while (!bytes.empty()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD put = 0;
@@ -355,8 +353,7 @@ Status WriteFile::writeAll(std::string_view bytes) {
 void WriteFile::takePermissionsOf(const std::filesystem::path&) noexcept {}
 
 Status WriteFile::flush() {
-  FsStep step = role_ == Role::Version ? FsStep::FlushVersion : role_ == Role::Copy ? FsStep::FlushCopy : FsStep::FlushTemp;
-  if (auto status = injectedFailure(step, path_); !status) return status;
+  if (auto status = injectedFailure(detail::flushStep(role_), path_); !status) return status;
   if (!::FlushFileBuffers(handle_)) return lastFailure();
   return done();
 }
@@ -592,22 +589,14 @@ Status Folder::list(const std::function<Status(const DirEntry&)>& visit) const {
 
 Result<WriteFile> Folder::createTemp(WriteFile::Role role) const {
   if (auto status = injectedFailure(createStep(role), path_); !status) return std::move(status).takeFailure();
-  for (int attempt = 0;; ++attempt) {
-    std::string name = randomTempName();
-    std::filesystem::path path = path_ / pathFromUtf8(name);
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      WriteFile result;
-      result.path_ = std::move(path);
-      result.name_ = std::move(name);
-      result.role_ = role;
-      result.handle_ = file;
-      return result;
-    }
-    DWORD code = ::GetLastError();
-    if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt >= 1 << 16) return osFailure(code);
-  }
+  auto made = createUniqueTemp(path_);
+  if (!made) return std::move(made).takeFailure();
+  WriteFile result;
+  result.path_ = std::move(made->path);
+  result.name_ = std::move(made->name);
+  result.role_ = role;
+  result.handle_ = made->handle;
+  return result;
 }
 
 // Windows keeps no permission bits worth carrying over; a read-only file refuses the save.

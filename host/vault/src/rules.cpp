@@ -67,11 +67,8 @@ bool segmentAllowed(std::string_view segment) noexcept {
 Result<Path> safeJoin(const Path& root, std::string_view relative) {
   Path joined = root;
   bool missing = false;
-  std::size_t pos = 0;
-  for (;;) {
-    std::size_t slash = relative.find('/', pos);
-    std::string_view segment =
-        relative.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+  for (std::size_t pos = 0; pos != std::string_view::npos;) {
+    std::string_view segment = text::nextSegment(relative, pos);
     if (!segmentAllowed(segment)) return fail(std::string(kPath));
     joined /= platform::pathFromUtf8(segment);
     // Below a component that does not exist nothing can exist either.
@@ -81,8 +78,6 @@ Result<Path> safeJoin(const Path& root, std::string_view relative) {
       if (*kind == platform::NodeKind::Link) return fail(std::string(kLink));
       missing = *kind == platform::NodeKind::Missing;
     }
-    if (slash == std::string_view::npos) break;
-    pos = slash + 1;
   }
   return joined;
 }

@@ -33,4 +33,13 @@ inline bool startsWith(std::string_view s, std::string_view prefix) noexcept {
   return s.substr(0, prefix.size()) == prefix;
 }
 
+// The "/"-separated segment of `path` that starts at `pos`; moves pos to the start of the next
+// segment, or to npos after the last one.
+inline std::string_view nextSegment(std::string_view path, std::size_t& pos) noexcept {
+  std::size_t slash = path.find('/', pos);
+  std::string_view segment = path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+  pos = slash == std::string_view::npos ? std::string_view::npos : slash + 1;
+  return segment;
+}
+
 }  // namespace nolvara::vault::text

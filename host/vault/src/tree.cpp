@@ -18,18 +18,13 @@ Failure completed(Failure failure, std::string_view relative) {
 
 Result<std::optional<platform::Folder>> openFolders(const platform::Folder& root, std::string_view relative) {
   std::optional<platform::Folder> current;
-  std::size_t pos = 0;
-  for (;;) {
-    std::size_t slash = relative.find('/', pos);
-    std::string_view segment =
-        relative.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+  for (std::size_t pos = 0; pos != std::string_view::npos;) {
+    std::string_view segment = text::nextSegment(relative, pos);
     if (!segmentAllowed(segment)) return fail(std::string(kPath));
     auto next = (current ? *current : root).child(segment);
     if (!next) return std::move(next).takeFailure();
     if (!*next) return std::optional<platform::Folder>();
     current = std::move(**next);
-    if (slash == std::string_view::npos) break;
-    pos = slash + 1;
   }
   return current;
 }

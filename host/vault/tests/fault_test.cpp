@@ -81,28 +81,12 @@ TEST_F(Faults, SecondFileFailingLeavesTheFirstWrittenWithItsVersion) {
   EXPECT_FALSE(exists("История/" + upper(kUidB)));
 }
 
-// Runs an action when a chosen step is reached, then lets the step go on.
-class Hook final : public platform::FaultInjector {
- public:
-  Hook(FsStep step, int nth, std::function<void()> action) : step_(step), nth_(nth), action_(std::move(action)) {}
-  std::optional<int> before(FsStep step, const fs::path&) override {
-    if (step == step_ && ++seen_ == nth_) action_();
-    return std::nullopt;
-  }
-
- private:
-  FsStep step_;
-  int nth_;
-  std::function<void()> action_;
-  int seen_ = 0;
-};
-
 TEST_F(Faults, FileChangedBetweenThePassesConflictsAfterTheFirstIsWritten) {
   std::string a = entryText(kUidA, "a0"), b = entryText(kUidB, "b0");
   put("Дела/a.md", a);
   put("Заметки/b.md", b);
   // Another program edits b.md while a.md is being written.
-  Hook hook(FsStep::CreateTemp, 2, [&] { put("Заметки/b.md", entryText(kUidB, "edited elsewhere")); });
+  StepHook hook(FsStep::CreateTemp, 2, [&] { put("Заметки/b.md", entryText(kUidB, "edited elsewhere")); });
   platform::ScopedFaultInjector scoped(hook);
   auto answer = write(root(), {WriteRecord{"Дела/a.md", entryText(kUidA, "a1"), contentHash(a)},
                                WriteRecord{"Заметки/b.md", entryText(kUidB, "b1"), contentHash(b)}});
@@ -118,7 +102,7 @@ TEST_F(Faults, FileChangedBetweenThePassesConflictsAfterTheFirstIsWritten) {
 TEST_F(Faults, FileRemovedBeforeTheRenameConflicts) {
   std::string a = entryText(kUidA, "a0");
   put("Дела/a.md", a);
-  Hook hook(FsStep::CreateVersion, 1, [&] { fs::remove(at("Дела/a.md")); });
+  StepHook hook(FsStep::CreateVersion, 1, [&] { fs::remove(at("Дела/a.md")); });
   platform::ScopedFaultInjector scoped(hook);
   EXPECT_EQ(write(root(), {WriteRecord{"Дела/a.md", entryText(kUidA, "a1"), contentHash(a)}}).failure(),
             "conflict Дела/a.md");
@@ -127,7 +111,7 @@ TEST_F(Faults, FileRemovedBeforeTheRenameConflicts) {
 
 TEST_F(Faults, NewFileAppearingAtTheLastMomentIsNotReplaced) {
   // The file appears after the second check, just before the rename.
-  Hook hook(FsStep::Rename, 1, [&] { put("Дела/a.md", "someone else's"); });
+  StepHook hook(FsStep::Rename, 1, [&] { put("Дела/a.md", "someone else's"); });
   platform::ScopedFaultInjector scoped(hook);
   EXPECT_EQ(write(root(), {WriteRecord{"Дела/a.md", entryText(kUidA), {}}}).failure(),
             "failed to persist temporary file: " + osText(os::kAlreadyExists));
@@ -136,7 +120,7 @@ TEST_F(Faults, NewFileAppearingAtTheLastMomentIsNotReplaced) {
 }
 
 TEST_F(Faults, NewFileAppearingBeforeTheSecondCheckConflicts) {
-  Hook hook(FsStep::FlushTemp, 1, [&] { put("Дела/a.md", "someone else's"); });
+  StepHook hook(FsStep::FlushTemp, 1, [&] { put("Дела/a.md", "someone else's"); });
   platform::ScopedFaultInjector scoped(hook);
   EXPECT_EQ(write(root(), {WriteRecord{"Дела/a.md", entryText(kUidA), {}}}).failure(), "conflict Дела/a.md");
   EXPECT_EQ(get("Дела/a.md"), "someone else's");

@@ -64,22 +64,6 @@ bool edit(Edit how, const fs::path& file, const std::string& text) {
   return false;
 }
 
-// Runs an action at the n-th occurrence of a step, then lets the step go on.
-class At final : public platform::FaultInjector {
- public:
-  At(FsStep step, int nth, std::function<void()> action) : step_(step), nth_(nth), action_(std::move(action)) {}
-  std::optional<int> before(FsStep step, const fs::path&) override {
-    if (step == step_ && ++seen_ == nth_) action_();
-    return std::nullopt;
-  }
-
- private:
-  FsStep step_;
-  int nth_;
-  std::function<void()> action_;
-  int seen_ = 0;
-};
-
 class OutsideEdit : public TempJournal, public ::testing::WithParamInterface<Edit> {};
 class OutsideEditHeldOpen : public TempJournal {};
 
@@ -89,7 +73,7 @@ TEST_P(OutsideEdit, JustBeforeTheReplacementIsKept) {
   const std::string old = entryText(kUidA, "old"), ours = entryText(kUidA, "ours");
   const std::string theirs = entryText(kUidA, "edited by another program");  // longer than old
   put("Дела/a.md", old);
-  At hook(FsStep::Rename, 1, [&] { edit(how, at("Дела/a.md"), theirs); });
+  StepHook hook(FsStep::Rename, 1, [&] { edit(how, at("Дела/a.md"), theirs); });
   platform::ScopedFaultInjector scoped(hook);
   auto answer = write(root(), {WriteRecord{"Дела/a.md", ours, contentHash(old)}});
   EXPECT_EQ(answer.failure(), "conflict Дела/a.md") << editName(how);
@@ -125,7 +109,7 @@ TEST_F(OutsideEditHeldOpen, AFileStillOpenForWritingIsNotRemoved) {
   const std::string theirs = entryText(kUidA, "written late by a program that held the file open");
   put("Дела/a.md", old);
   int held = -1;
-  At hook(FsStep::Rename, 1, [&] { held = ::open(at("Дела/a.md").c_str(), O_WRONLY | O_CLOEXEC); });
+  StepHook hook(FsStep::Rename, 1, [&] { held = ::open(at("Дела/a.md").c_str(), O_WRONLY | O_CLOEXEC); });
   Result<std::vector<FileRecord>> answer = fail("not run");
   {
     platform::ScopedFaultInjector scoped(hook);
@@ -146,7 +130,7 @@ class RacingEdits : public TempJournal {};
 TEST_F(RacingEdits, TheSameBytesWrittenAgainAreNoChange) {
   const std::string old = entryText(kUidA, "old"), ours = entryText(kUidA, "ours");
   put("Дела/a.md", old);
-  At hook(FsStep::Rename, 1, [&] { edit(Edit::RenameOver, at("Дела/a.md"), old); });
+  StepHook hook(FsStep::Rename, 1, [&] { edit(Edit::RenameOver, at("Дела/a.md"), old); });
   platform::ScopedFaultInjector scoped(hook);
   ASSERT_TRUE(write(root(), {WriteRecord{"Дела/a.md", ours, contentHash(old)}}).ok());
   EXPECT_EQ(get("Дела/a.md"), ours);

@@ -23,6 +23,7 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <string>
@@ -159,6 +160,23 @@ class StepRecorder final : public platform::FaultInjector {
  private:
   mutable std::mutex mutex_;
   std::vector<RecordedStep> steps_;
+};
+
+// Runs an action at the n-th occurrence of a step, then lets the step go on.
+class StepHook final : public platform::FaultInjector {
+ public:
+  StepHook(platform::FsStep step, int nth, std::function<void()> action)
+      : step_(step), nth_(nth), action_(std::move(action)) {}
+  std::optional<int> before(platform::FsStep step, const fs::path&) override {
+    if (step == step_ && ++seen_ == nth_) action_();
+    return std::nullopt;
+  }
+
+ private:
+  platform::FsStep step_;
+  int nth_;
+  std::function<void()> action_;
+  int seen_ = 0;
 };
 
 // Every regular file below a folder, as paths relative to it, sorted.
