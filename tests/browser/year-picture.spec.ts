@@ -29,8 +29,18 @@ test('every day of the year is a square in week columns, coloured by its day', a
   await expect(days.getByRole('button')).toHaveCount(365);
   // 1 January 2026 is a Thursday: the fourth place of the first column, Sunday the 4th the
   // last; Monday the 5th tops the second column. 31 December is in the 53rd column.
-  const box = async (key: string) => (await square(page, key).boundingBox())!;
-  const [thu, sun, mon, first, last] = await Promise.all(['2026-01-01', '2026-01-04', '2026-01-05', '2026-01-01', '2026-12-31'].map(box));
+  // All five read in one go, from one layout: read one by one, a layout still settling (the
+  // side column, the page's entrance) can move the picture by a fraction of a pixel in between.
+  const keys = ['2026-01-01', '2026-01-04', '2026-01-05', '2026-01-01', '2026-12-31'];
+  await expect(square(page, '2026-12-31')).toBeVisible();
+  const [thu, sun, mon, first, last] = await main(page).evaluate(
+    (root, wanted) =>
+      wanted.map((key) => {
+        const r = root.querySelector(`[data-day="${key}"]`)!.getBoundingClientRect();
+        return { x: r.x, y: r.y };
+      }),
+    keys,
+  );
   expect(sun.x).toBe(thu.x);
   expect(sun.y).toBeGreaterThan(thu.y);
   expect(mon.x).toBeGreaterThan(thu.x);
