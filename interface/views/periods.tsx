@@ -20,6 +20,7 @@ import {
 } from '../model/daycycle';
 import { derived } from '../model/derived';
 import { field, stem } from '../model/entry';
+import { CopyMark } from './conflict-copy';
 import { store } from '../model/store';
 import { t, textLanguage } from '../model/texts';
 import { openCard, openResolve, savePlan } from './card-actions';
@@ -114,6 +115,7 @@ function PeriodPage({ kind }: { kind: PeriodKind }) {
   return (
     <section class={`stack page-period page-${kind}`}>
       <Stepper kind={kind} title={heading(kind, key)} />
+      <CopyMark entry={entry} />
       <button type="button" class="hero landscape" onClick={() => openCard(entry)}>
         <span class="hero-caption">{caption}</span>
         <span class="hero-line">{entry.$body.trim() ? entry.$body : t(questionRu, questionEn)}</span>

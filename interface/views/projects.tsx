@@ -4,6 +4,7 @@
 import { projectGoals, projectTasks } from '../model/daycycle';
 import { derived } from '../model/derived';
 import { field, makeEntry, stem, type Entry } from '../model/entry';
+import { CopyMark } from './conflict-copy';
 import { store } from '../model/store';
 import { t } from '../model/texts';
 import { openCard } from './card-actions';
@@ -68,6 +69,7 @@ function ProjectPage({ project }: { project: Entry }) {
           {t('← Все проекты', '← All projects')}
         </button>
       </div>
+      <CopyMark entry={project} />
       <button type="button" class="hero landscape" onClick={() => openCard(project)}>
         <span class="hero-line clamp">{titleOf(project)}</span>
         {project.$body.trim() ? <span class="hero-caption clamp">{project.$body}</span> : null}

@@ -3,7 +3,7 @@
 // right commands, and the folder page lists every unresolved copy with a link to its entry.
 import axe from 'axe-core';
 import { expect, test, type Page } from '@playwright/test';
-import { anchor, day, fileText, main, openApp, task, TODAY, uid } from './journal';
+import { anchor, day, entryText, fileText, main, openApp, task, TODAY, uid, WEEK } from './journal';
 
 const DAY_COPY = `Дни/${TODAY} (Laptop's conflicted copy ${TODAY}).md`;
 
@@ -133,6 +133,41 @@ for (const [lang, theme] of [
     await page.keyboard.press('Escape');
     await page.getByRole('button', { name: lang === 'ru' ? 'Моя папка' : 'My folder', exact: true }).click();
     await expect(main(page).getByRole('region', { name: lang === 'ru' ? 'Копии с других компьютеров' : 'Copies from other computers' })).toBeVisible();
+    expect(await violations(page)).toEqual([]);
+  });
+}
+
+// The week page and the project page show their own entry, so its copy is marked there too.
+for (const lang of ['ru', 'en'] as const) {
+  test(`the week and project pages mark their entry's copy and open its notice (${lang})`, async ({ page }) => {
+    const say = (ru: string, en: string) => (lang === 'ru' ? ru : en);
+    const notice = say('Есть копия с другого компьютера', 'A copy from another computer');
+    const week = { path: `Недели/${WEEK}.md`, text: entryText({ title: WEEK, uid: uid(), period: 'Недели', date: WEEK }, 'Без спешки') };
+    const projectId = uid();
+    const project = { path: `Проекты/${projectId}.md`, text: entryText({ created: '2026-12-01', title: 'Книга', uid: projectId }) };
+    await openApp(page, {
+      files: [
+        anchor(WEEK),
+        week,
+        { path: `Недели/${WEEK} (Laptop's conflicted copy ${TODAY}).md`, text: week.text.replace('Без спешки', 'С отдыхом') },
+        project,
+        { path: `Проекты/${projectId}.sync-conflict-20261217-093000-ABCDEFG.md`, text: project.text.replace('Книга', 'Книга стихов') },
+      ],
+      prefs: { lang, all: true },
+    });
+
+    await page.keyboard.press('Control+Digit3');
+    await main(page).getByRole('button', { name: notice }).click();
+    const weekCard = page.getByRole('dialog', { name: say('Неделя', 'Week') });
+    await expect(weekCard.getByRole('region', { name: notice }).locator('mark', { hasText: 'С отдыхом' })).toHaveCount(1);
+    await page.keyboard.press('Escape');
+    await expect(page.getByRole('dialog')).toHaveCount(0);
+
+    await page.getByRole('navigation').getByRole('button', { name: say('Проекты', 'Projects') }).click();
+    await main(page).getByRole('button', { name: 'Книга', exact: true }).click();
+    await main(page).getByRole('button', { name: notice }).click();
+    const projectCard = page.getByRole('dialog', { name: say('Проект', 'Project') });
+    await expect(projectCard.getByRole('region', { name: notice }).locator('mark', { hasText: 'Книга стихов' })).toHaveCount(1);
     expect(await violations(page)).toEqual([]);
   });
 }

@@ -229,3 +229,17 @@ test.describe('smaller points', () => {
     }
   });
 });
+
+test('on the practice day the header title is shown whole, on as many lines as it needs', async ({ page }) => {
+  await openSmall(page, { resume: false });
+  await page.getByRole('button', { name: 'Пройти обучение' }).click();
+  await page.getByRole('dialog').getByRole('button', { name: 'Попробуйте в примере' }).click();
+  const title = page.getByRole('banner').locator('.header-title');
+  await expect(title).toHaveText('Сегодня · Пример Дарена');
+  const cut = await title.evaluate((el) => {
+    const header = el.closest('header')!.getBoundingClientRect();
+    const own = el.getBoundingClientRect();
+    return el.scrollHeight > el.clientHeight + 1 || el.scrollWidth > el.clientWidth + 1 || own.bottom > header.bottom + 0.5 || own.top < header.top - 0.5;
+  });
+  expect(cut).toBe(false);
+});
