@@ -5,7 +5,7 @@
 // whose file it copies, until the person keeps one of the two texts.
 
 import { entryText, type Entry } from './entry';
-import type { Store } from './store';
+import { endBusy, type Store } from './store';
 
 // The name patterns, each matched against a whole file name. The first group is the original
 // name without its ".md"; the rest of the name must be the tool's marker and ".md".
@@ -294,11 +294,7 @@ export async function resolveCopy(steps: ResolveSteps, copyPath: string, keep: K
     store.pendingReload.value = true;
     return false;
   } finally {
-    store.busy.value = false;
-    if (store.pendingReload.value) {
-      store.pendingReload.value = false;
-      steps.reloadAll();
-    }
+    if (endBusy(store)) steps.reloadAll();
   }
 }
 

@@ -72,5 +72,14 @@ export function createStore(today: string = dayKeyOf(), clockMinutes: number = m
   };
 }
 
+// Ends a command that held the busy flag; answers whether a reload was owed meanwhile (an
+// outside change seen while busy), which the caller then runs.
+export function endBusy(store: Store): boolean {
+  store.busy.value = false;
+  if (!store.pendingReload.value) return false;
+  store.pendingReload.value = false;
+  return true;
+}
+
 // The one store of the running page. Tests make their own with createStore().
 export const store: Store = createStore();

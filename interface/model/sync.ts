@@ -11,7 +11,7 @@ import { dayKeyOf } from './calendar';
 import { COPY_SETTLED, resolveCopy, splitCopies, type Keep } from './conflict-copies';
 import { makeEntry, newUid, readRecord, writeEntry, type Entry, type FileRecord } from './entry';
 import { indexOf } from './journal-index';
-import type { Store } from './store';
+import { endBusy, type Store } from './store';
 import { limitCheck, newSeasonAnchor, openingBatch, refusalText, type Plan } from './tasks';
 import { t } from './texts';
 
@@ -244,12 +244,8 @@ export class Sync {
       this.report(error);
       return;
     } finally {
-      store.busy.value = false;
       // A reload owed from while the dialog was open (a new journal's reset has cleared it).
-      if (store.pendingReload.value) {
-        store.pendingReload.value = false;
-        void this.reload([]);
-      }
+      if (endBusy(store)) void this.reload([]);
     }
     if (!store.token.value) return;
     if (opening.length > 0) {
@@ -574,11 +570,7 @@ export class Sync {
       store.pendingReload.value = true;
       return false;
     } finally {
-      store.busy.value = false;
-      if (store.pendingReload.value) {
-        store.pendingReload.value = false;
-        void this.reload([]);
-      }
+      if (endBusy(store)) void this.reload([]);
     }
   }
 
