@@ -4,14 +4,9 @@
 
 #include "fs.hpp"
 #include "text.hpp"
+#include "tree.hpp"
 
 #include <regex>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace nolvara::vault {
 
@@ -50,15 +45,6 @@ Result<bool> keptAlready(const Path& root, const platform::Uuid& uid, std::strin
   return false;
 }
 
-Status removeFile(const Path& path) {
-#ifdef _WIN32
-  if (::DeleteFileW(path.c_str())) return done();
-#else
-  if (::unlink(path.c_str()) == 0) return done();
-#endif
-  return fail(platform::lastOsErrorText());
-}
-
 }  // namespace
 
 std::optional<std::string> copiedName(std::string_view fileName) {
@@ -79,71 +65,68 @@ std::optional<std::string> copiedName(std::string_view fileName) {
   return name;
 }
 
-Status settle(const Path& root, std::string_view copy, std::string_view hash, std::string_view own) {
-  auto copyPath = entryPath(root, copy);
-  if (!copyPath) return std::move(copyPath).takeFailure();
-  auto ownPath = entryPath(root, own);
-  if (!ownPath) return std::move(ownPath).takeFailure();
+Status settle(const Path& rootPath, std::string_view copy, std::string_view hash, std::string_view own) {
+  if (auto checked = entryPath(rootPath, copy); !checked) return std::move(checked).takeFailure();
+  if (auto checked = entryPath(rootPath, own); !checked) return std::move(checked).takeFailure();
   if (copy == own || folderOf(copy) != folderOf(own)) return fail(std::string(kPath));
-  const Path folder = copyPath->parent_path();
+  const std::string_view copyName = nameOf(copy);
+  const std::string_view ownName = nameOf(own);
 
-  // Both files are read through one handle on their folder.
-  auto reader = platform::FolderReader::open(folder);
-  if (!reader) return std::move(reader).takeFailure();
+  // Both files are reached through one handle on their folder, like every other command's.
+  auto root = platform::Folder::openRoot(rootPath);
+  if (!root) return std::move(root).takeFailure();
+  auto opened = root->child(folderOf(copy));
+  if (!opened) return std::move(opened).takeFailure();
+  if (!*opened) return conflict(copy);
+  const platform::Folder& folder = **opened;
+
+  auto readFile = [&](std::string_view name, std::string_view path, std::string& bytes) -> Status {
+    auto kind = folder.lookup(name);
+    if (!kind) return std::move(kind).takeFailure();
+    if (*kind != platform::NodeKind::File) return conflict(path);
+    return folder.read(name, bytes);
+  };
   std::string copyBytes;
-  if (auto lookup = platform::lookupNoFollow(*copyPath); !lookup) {
-    return std::move(lookup).takeFailure();
-  } else if (*lookup != platform::NodeKind::File) {
-    return conflict(copy);
-  }
-  if (auto read = reader->read(nameOf(copy), copyBytes); !read) return std::move(read).takeFailure();
+  if (auto read = readFile(copyName, copy, copyBytes); !read) return read;
   if (contentHash(copyBytes) != hash) return conflict(copy);
-
   std::string ownBytes;
-  if (auto lookup = platform::lookupNoFollow(*ownPath); !lookup) {
-    return std::move(lookup).takeFailure();
-  } else if (*lookup != platform::NodeKind::File) {
-    return conflict(own);  // never remove the last file of an entry
-  }
-  if (auto read = reader->read(nameOf(own), ownBytes); !read) return std::move(read).takeFailure();
+  if (auto read = readFile(ownName, own, ownBytes); !read) return read;  // never remove the last file of an entry
   if (!platform::isValidUtf8(ownBytes)) return fail(std::string(kUtf8));
   auto ownUid = headerUid(ownBytes);
   if (!ownUid) return std::move(ownUid).takeFailure();
 
   auto copyUid = platform::isValidUtf8(copyBytes) ? headerUid(copyBytes) : Result<platform::Uuid>(fail(std::string(kUid)));
-  const auto original = copiedName(nameOf(copy));
-  const bool byName = original && *original == nameOf(own);
+  const auto original = copiedName(copyName);
+  const bool byName = original && *original == ownName;
   const bool byUid = copyUid && *copyUid == *ownUid;
   if (!byName && !byUid) return fail(std::string(kNotACopy));
 
   // Nothing is removed that is not kept as a version.
   const platform::Uuid& versionUid = copyUid ? *copyUid : *ownUid;
-  auto kept = keptAlready(root, versionUid, copyBytes);
+  auto kept = keptAlready(rootPath, versionUid, copyBytes);
   if (!kept) return std::move(kept).takeFailure();
   if (!*kept) {
-    if (auto saved = saveVersion(root, versionUid, copyBytes); !saved) return saved;
+    if (auto saved = tree::saveVersion(*root, versionUid, copyBytes); !saved) return saved;
   }
 
   // Moved to a name of our own first, so the bytes removed are the bytes just checked: a sync
   // tool that puts a new file under the copy's name meanwhile leaves that file alone.
-  auto temp = platform::WriteFile::createTemp(folder);
+  auto temp = folder.createTemp(platform::WriteFile::Role::Temp);
   if (!temp) return std::move(temp).takeFailure();
-  const Path aside = temp->path();
+  const std::string aside = temp->name();
   temp->close().ok();
-  if (auto moved = platform::renameReplace(*copyPath, aside); !moved) {
-    platform::removeQuietly(aside);
-    if (auto gone = platform::lookupNoFollow(*copyPath); gone && *gone == platform::NodeKind::Missing) return conflict(copy);
+  if (auto moved = folder.renameReplace(copyName, aside); !moved) {
+    folder.remove(aside).ok();
+    if (auto gone = folder.lookup(copyName); gone && *gone == platform::NodeKind::Missing) return conflict(copy);
     return moved;
   }
-  auto putBack = [&](Failure failure) -> Status {
-    if (auto back = platform::renameNoReplace(aside, *copyPath); !back) return back;
-    return failure;
-  };
-  std::string asideBytes;
-  if (auto read = reader->read(aside.filename().string(), asideBytes); !read) return putBack(std::move(read).takeFailure());
-  if (asideBytes != copyBytes) return putBack(conflict(copy));
-  if (auto removed = removeFile(aside); !removed) return putBack(std::move(removed).takeFailure());
-  return platform::flushFolder(folder);
+  // The bytes under our name go only when they are the checked ones and nobody writes into
+  // them; otherwise they take the copy's name back.
+  if (!folder.removeIfUnchanged(aside, copyBytes)) {
+    if (auto back = folder.renameNoReplace(aside, copyName, platform::FsStep::Rename); !back) return back;
+    return conflict(copy);
+  }
+  return folder.flush();
 }
 
 }  // namespace nolvara::vault
